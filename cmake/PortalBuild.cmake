@@ -1,0 +1,31 @@
+# Builds the portal (npm ci when the lockfile changed, then the bundler) into dist/.
+# Every file under portal/ is a dependency, so an edited view always reaches the catalogue.
+
+find_program(NODE_EXECUTABLE node REQUIRED)
+find_program(NPM_EXECUTABLE npm REQUIRED)
+
+set(QUILLORN_DIST_DIR ${CMAKE_SOURCE_DIR}/dist)
+set(PORTAL_NODE_MODULES_STAMP ${CMAKE_SOURCE_DIR}/node_modules/.package-lock.json)
+set(PORTAL_BUILD_STAMP ${CMAKE_BINARY_DIR}/portal-build.stamp)
+
+file(GLOB_RECURSE PORTAL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/portal/*)
+
+add_custom_command(
+  OUTPUT ${PORTAL_NODE_MODULES_STAMP}
+  COMMAND ${NPM_EXECUTABLE} ci --no-audit --no-fund
+  DEPENDS ${CMAKE_SOURCE_DIR}/package-lock.json ${CMAKE_SOURCE_DIR}/package.json
+  WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
+  COMMENT "Installing the portal's npm packages"
+  VERBATIM)
+
+add_custom_command(
+  OUTPUT ${PORTAL_BUILD_STAMP}
+  COMMAND ${CMAKE_COMMAND} -E env QUILLORN_SERVER_URL=${QUILLORN_SERVER_URL}
+          ${NODE_EXECUTABLE} ${CMAKE_SOURCE_DIR}/portal/build.mjs --out ${QUILLORN_DIST_DIR}
+  COMMAND ${CMAKE_COMMAND} -E touch ${PORTAL_BUILD_STAMP}
+  DEPENDS ${PORTAL_SOURCES} ${PORTAL_NODE_MODULES_STAMP}
+  WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
+  COMMENT "Building the portal into dist/"
+  VERBATIM)
+
+add_custom_target(portal DEPENDS ${PORTAL_BUILD_STAMP})

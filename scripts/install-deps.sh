@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs whatever the build, the app and the test suites need and this machine lacks:
+# Debian packages first (only the missing ones), then the pinned npm packages.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(
+  # build
+  cmake ninja-build g++ pkg-config git ca-certificates
+  libbrotli-dev nlohmann-json3-dev libglib2.0-dev libsoup-3.0-dev libwebkit2gtk-4.1-dev
+  # tests and measurements
+  libgtest-dev libgmock-dev googletest libbenchmark-dev clang-14 libclang-rt-14-dev hyperfine
+  chromium xvfb xauth webkit2gtk-driver
+  # the web view's runtime: GL for the web process, codecs for lesson media, a font
+  libgl1-mesa-dri gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav gstreamer1.0-gl
+  fonts-dejavu-core
+)
+if ! command -v node >/dev/null 2>&1; then
+  packages+=(nodejs npm)
+fi
+
+missing=()
+for package in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$package")
+  fi
+done
+if ((${#missing[@]})); then
+  echo "install-deps: installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -q
+  apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# npm ci wipes node_modules: only run it when the lockfile is newer than the install.
+if [[ ! -f node_modules/.package-lock.json || package-lock.json -nt node_modules/.package-lock.json ]]; then
+  npm ci --no-audit --no-fund
+fi

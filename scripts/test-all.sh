@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test suite.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+
+cmake -S . -B build -G Ninja -DQUILLORN_TEST_BUILD=ON
+cmake --build build
+
+echo "== shell unit tests"
+ctest --test-dir build --output-on-failure
+
+echo "== fuzzing the asset server"
+scripts/fuzz-asset-server.sh 30
+
+echo "== portal type check"
+npx tsc --noEmit -p tsconfig.json
+
+echo "== portal unit tests"
+npx vitest run
+
+echo "== browser tests"
+npx playwright test

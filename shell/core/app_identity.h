@@ -1,0 +1,21 @@
+#pragma once
+
+// The application's fixed identity and built-in configuration.
+
+#include <string_view>
+
+namespace quillorn {
+
+inline constexpr std::string_view product_name = "Quillorn";
+inline constexpr std::string_view product_version = "0.1.0";
+inline constexpr std::string_view application_identifier = "com.quillorn.app";
+
+inline constexpr std::string_view app_scheme = "quillorn";
+inline constexpr std::string_view app_origin = "quillorn://app.localhost";
+
+inline constexpr std::string_view content_security_policy
+    = "default-src 'self'; connect-src 'self' https:; img-src 'self' data: blob: https:; "
+      "media-src 'self' blob: https:; script-src 'self'; style-src 'self' 'unsafe-inline'; "
+      "frame-src blob: 'self'; object-src blob: 'self'";
+
+} // namespace quillorn

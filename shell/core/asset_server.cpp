@@ -1,0 +1,59 @@
+#include "asset_server.h"
+
+#include "asset_resolution.h"
+#include "brotli_codec.h"
+#include "content_type.h"
+#include "security_policy.h"
+
+namespace quillorn {
+
+std::string_view AssetResponse::header(std::string_view name) const
+{
+    for (const auto& [key, value] : headers) {
+        if (key == name)
+            return value;
+    }
+    return {};
+}
+
+AssetServer::AssetServer(const AssetCatalogue& catalogue, std::string origin, std::string configured_policy)
+    : m_catalogue(catalogue)
+    , m_origin(std::move(origin))
+    , m_configured_policy(std::move(configured_policy))
+{
+}
+
+AssetResponse AssetServer::failure(std::string description) const
+{
+    AssetResponse response;
+    response.status = 500;
+    response.headers = {
+        { "Access-Control-Allow-Origin", m_origin },
+        { "Content-Type", "text/plain" },
+    };
+    response.body = std::move(description);
+    return response;
+}
+
+AssetResponse AssetServer::respond(std::string_view address) const
+{
+    auto resolved = resolve_asset(m_catalogue, address, m_origin);
+    if (!resolved.file)
+        return failure("no file of the catalogue answers " + resolved.request_path);
+
+    auto body = brotli_decompress(resolved.file->compressed);
+    if (!body)
+        return failure(std::string(resolved.file->key) + ": " + body.error());
+
+    AssetResponse response;
+    response.headers.emplace_back("Access-Control-Allow-Origin", m_origin);
+    response.headers.emplace_back("Content-Type", content_type_for(resolved.request_path, *body));
+    if (resolved.file->key.ends_with(".html")) {
+        response.headers.emplace_back("Content-Security-Policy",
+            build_security_policy(m_configured_policy, m_catalogue.global_hashes, m_catalogue.hashes_for_document(resolved.file->key)));
+    }
+    response.body = std::move(*body);
+    return response;
+}
+
+} // namespace quillorn

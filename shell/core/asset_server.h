@@ -1,0 +1,39 @@
+#pragma once
+
+#include "asset_catalogue.h"
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace quillorn {
+
+struct AssetResponse {
+    int status { 200 };
+    std::vector<std::pair<std::string, std::string>> headers; // in the order they are sent
+    std::string body;
+
+    [[nodiscard]] std::string_view header(std::string_view name) const;
+};
+
+// Answers every request to the application's origin from the catalogue. It keeps no
+// state between requests and decompresses afresh each time, so one instance may serve
+// any number of threads at once.
+class AssetServer {
+public:
+    AssetServer(const AssetCatalogue&, std::string origin, std::string configured_policy);
+
+    [[nodiscard]] AssetResponse respond(std::string_view address) const;
+
+    [[nodiscard]] const std::string& origin() const { return m_origin; }
+
+private:
+    [[nodiscard]] AssetResponse failure(std::string description) const;
+
+    const AssetCatalogue& m_catalogue;
+    std::string m_origin;
+    std::string m_configured_policy;
+};
+
+} // namespace quillorn
