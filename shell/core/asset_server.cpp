@@ -19,8 +19,13 @@ std::string_view AssetResponse::header(std::string_view name) const
 AssetServer::AssetServer(const AssetCatalogue& catalogue, std::string origin, std::string configured_policy)
     : m_catalogue(catalogue)
     , m_origin(std::move(origin))
-    , m_configured_policy(std::move(configured_policy))
 {
+    for (const auto& file : m_catalogue.files) {
+        if (file.key.ends_with(".html")) {
+            m_policy_by_document.emplace(file.key,
+                build_security_policy(configured_policy, m_catalogue.global_hashes, m_catalogue.hashes_for_document(file.key)));
+        }
+    }
 }
 
 AssetResponse AssetServer::failure(std::string description) const
@@ -48,10 +53,8 @@ AssetResponse AssetServer::respond(std::string_view address) const
     AssetResponse response;
     response.headers.emplace_back("Access-Control-Allow-Origin", m_origin);
     response.headers.emplace_back("Content-Type", content_type_for(resolved.request_path, *body));
-    if (resolved.file->key.ends_with(".html")) {
-        response.headers.emplace_back("Content-Security-Policy",
-            build_security_policy(m_configured_policy, m_catalogue.global_hashes, m_catalogue.hashes_for_document(resolved.file->key)));
-    }
+    if (auto policy = m_policy_by_document.find(resolved.file->key); policy != m_policy_by_document.end())
+        response.headers.emplace_back("Content-Security-Policy", policy->second);
     response.body = std::move(*body);
     return response;
 }

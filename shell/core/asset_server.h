@@ -2,6 +2,7 @@
 
 #include "asset_catalogue.h"
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -33,7 +34,8 @@ private:
 
     const AssetCatalogue& m_catalogue;
     std::string m_origin;
-    std::string m_configured_policy;
+    // The header value per HTML key; both inputs are fixed for the server's life.
+    std::map<std::string_view, std::string, std::less<>> m_policy_by_document;
 };
 
 } // namespace quillorn

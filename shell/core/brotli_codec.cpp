@@ -44,7 +44,8 @@ Result<std::string> brotli_decompress(std::string_view compressed)
             out.resize(produced);
             return out;
         case BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT:
-            out.resize(out.size() * 2);
+            // Text compresses about fourfold: one generous step saves several rounds.
+            out.resize(out.size() * 4);
             break;
         case BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT:
             return Error { "the stored Brotli stream is truncated" };
