@@ -10,6 +10,9 @@ set(PORTAL_BUILD_STAMP ${CMAKE_BINARY_DIR}/portal-build.stamp)
 
 file(GLOB_RECURSE PORTAL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/portal/*)
 
+# Rewritten only when a setting changes, so a new server URL rebuilds the portal.
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/portal-settings.txt CONTENT "server=${QUILLORN_SERVER_URL}\n")
+
 add_custom_command(
   OUTPUT ${PORTAL_NODE_MODULES_STAMP}
   COMMAND ${NPM_EXECUTABLE} ci --no-audit --no-fund
@@ -23,7 +26,7 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E env QUILLORN_SERVER_URL=${QUILLORN_SERVER_URL}
           ${NODE_EXECUTABLE} ${CMAKE_SOURCE_DIR}/portal/build.mjs --out ${QUILLORN_DIST_DIR}
   COMMAND ${CMAKE_COMMAND} -E touch ${PORTAL_BUILD_STAMP}
-  DEPENDS ${PORTAL_SOURCES} ${PORTAL_NODE_MODULES_STAMP}
+  DEPENDS ${PORTAL_SOURCES} ${PORTAL_NODE_MODULES_STAMP} ${CMAKE_BINARY_DIR}/portal-settings.txt
   WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
   COMMENT "Building the portal into dist/"
   VERBATIM)
