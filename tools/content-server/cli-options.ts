@@ -1,0 +1,76 @@
+import { DEFAULT_PORT } from './server';
+
+export interface CliOptions {
+  command: 'serve' | 'print-cert-path' | 'hash-password' | 'help';
+  port: number;
+  dataDir?: string;
+  controls: boolean;
+  quiet: boolean;
+  /** File holding the demo account's email and password as {"email", "password"}. */
+  demoAccountFile?: string;
+}
+
+export const USAGE = `Usage: start.sh [options]
+
+Serves the demo courses over HTTPS on 127.0.0.1 (also reachable as localhost).
+
+Options:
+  --port N              port to listen on (default ${DEFAULT_PORT}; 0 picks a free port)
+  --data-dir DIR        folder for the key and certificate
+                        (default $XDG_DATA_HOME/quillorn-content-server)
+  --no-controls         do not serve the /__control test routes
+  --quiet               no line per request
+  --demo-account FILE   the demo account setting to print at start
+  --print-cert-path     make the certificate if needed, print its path and exit
+  --hash-password       read a password from standard input, print its stored form and exit
+  --help                this text
+`;
+
+export class UsageError extends Error {}
+
+export function parseCliOptions(args: readonly string[]): CliOptions {
+  const options: CliOptions = { command: 'serve', port: DEFAULT_PORT, controls: true, quiet: false };
+  for (let index = 0; index < args.length; index++) {
+    const arg = args[index]!;
+    const [name, inlineValue] = arg.startsWith('--') && arg.includes('=') ? [arg.slice(0, arg.indexOf('=')), arg.slice(arg.indexOf('=') + 1)] : [arg, undefined];
+    const value = (): string => {
+      const next = inlineValue ?? args[++index];
+      if (next === undefined || next === '') throw new UsageError(`${name} needs a value`);
+      return next;
+    };
+    switch (name) {
+      case '--port': {
+        const text = value();
+        if (!/^\d{1,5}$/.test(text) || Number(text) > 65535) throw new UsageError(`--port must be a number from 0 to 65535, got ${JSON.stringify(text)}`);
+        options.port = Number(text);
+        break;
+      }
+      case '--data-dir':
+        options.dataDir = value();
+        break;
+      case '--demo-account':
+        options.demoAccountFile = value();
+        break;
+      case '--no-controls':
+        options.controls = false;
+        break;
+      case '--quiet':
+        options.quiet = true;
+        break;
+      case '--print-cert-path':
+        options.command = 'print-cert-path';
+        break;
+      case '--hash-password':
+        options.command = 'hash-password';
+        break;
+      case '--help':
+      case '-h':
+        options.command = 'help';
+        break;
+      default:
+        throw new UsageError(`unknown option ${JSON.stringify(arg)}`);
+    }
+    if (inlineValue !== undefined && !['--port', '--data-dir', '--demo-account'].includes(name)) throw new UsageError(`${name} takes no value`);
+  }
+  return options;
+}

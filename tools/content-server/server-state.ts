@@ -1,0 +1,50 @@
+import { RequestLog } from './request-log';
+import { RouteControls } from './route-controls';
+import { accounts, sampleCourses, thumbnails } from './sample-data';
+import { Sessions } from './sessions';
+import { Uploads } from './uploads';
+import type { Account, SampleCourse } from './wire-types';
+
+/** Everything the server holds in memory; tests reach it in-process or through /__control. */
+export class ContentServerState {
+  readonly controls = new RouteControls();
+  readonly log = new RequestLog();
+  readonly uploads = new Uploads();
+  readonly sessions = new Sessions();
+  readonly accounts: readonly Account[] = accounts;
+  readonly courses: ReadonlyMap<string, SampleCourse> = new Map(sampleCourses.map((sample) => [sample.course.id, sample]));
+  readonly thumbnails: ReadonlyMap<string, string> = thumbnails;
+  private courseListOverride: string[] | undefined;
+
+  constructor() {
+    for (const account of this.accounts) {
+      for (const id of account.courseIds) if (!this.courses.has(id)) throw new Error(`account ${account.email} lists unknown course ${id}`);
+    }
+  }
+
+  /** Replaces every account's assigned courses (in this order) until cleared or reset. */
+  setCourseList(courseIds: string[]): void {
+    for (const id of courseIds) if (!this.courses.has(id)) throw new Error(`unknown course id ${JSON.stringify(id)}`);
+    this.courseListOverride = [...courseIds];
+  }
+
+  clearCourseList(): void {
+    this.courseListOverride = undefined;
+  }
+
+  assignedCourseIds(account: Account): readonly string[] {
+    return this.courseListOverride ?? account.courseIds;
+  }
+
+  courseListOverrideIds(): readonly string[] | undefined {
+    return this.courseListOverride;
+  }
+
+  /** Back to the state of a fresh start, except that signed-in sessions stay valid. */
+  reset(): void {
+    this.controls.reset();
+    this.log.clear();
+    this.uploads.clear();
+    this.courseListOverride = undefined;
+  }
+}

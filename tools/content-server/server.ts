@@ -1,0 +1,273 @@
+import type { IncomingMessage, ServerResponse } from 'node:http';
+import { createServer, type Server } from 'node:https';
+import type { AddressInfo } from 'node:net';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { handleApiRequest, type RequestBody } from './api-handlers';
+import { API_PREFIX, matchRoute } from './api-routes';
+import { ensureCertificate } from './certificate-store';
+import { CONTROL_PREFIX, handleControlRequest } from './control-handlers';
+import { corsHeaders, preflightHeaders } from './cors';
+import { defaultDataDir } from './data-dir';
+import { forcedReply } from './forced-replies';
+import { errorReply, type Reply } from './http-reply';
+import { maskPassword, type LoggedRequest } from './request-log';
+import { ContentServerState } from './server-state';
+
+export const DEFAULT_PORT = 8443;
+const HOST = '127.0.0.1';
+const MAX_BODY_BYTES = 1024 * 1024;
+
+export interface ContentServerOptions {
+  /** Port on 127.0.0.1; 0 picks any free port. Default 8443. */
+  port?: number;
+  /** Folder for the key and certificate. Default: $XDG_DATA_HOME/quillorn-content-server. */
+  dataDir?: string;
+  /** Serve the /__control routes. Default true. */
+  controls?: boolean;
+  /** Page origins allowed besides the app's and http://quillorn.localhost:<port>. */
+  extraOrigins?: string[];
+  /** One line per request and per notable event (sign-ins, uploads). */
+  log?: (line: string) => void;
+}
+
+export interface RunningContentServer {
+  port: number;
+  /** https://localhost:<port>, the origin the certificate is made for. */
+  origin: string;
+  /** origin + "/documents/api", the portal's server base URL. */
+  baseUrl: string;
+  certPath: string;
+  keyPath: string;
+  certPem: string;
+  /** True when this start made a new certificate. */
+  certificateCreated: boolean;
+  /** In-process access to the test controls, the request log and the uploads. */
+  state: ContentServerState;
+  stop(): Promise<void>;
+}
+
+class BodyTooLarge extends Error {}
+
+async function readBody(request: IncomingMessage): Promise<RequestBody> {
+  const chunks: Buffer[] = [];
+  let size = 0;
+  for await (const chunk of request) {
+    size += (chunk as Buffer).length;
+    if (size > MAX_BODY_BYTES) throw new BodyTooLarge();
+    chunks.push(chunk as Buffer);
+  }
+  if (size === 0) return { kind: 'none' };
+  const text = Buffer.concat(chunks).toString('utf8');
+  try {
+    return { kind: 'json', value: JSON.parse(text) };
+  } catch {
+    return { kind: 'not-json', text };
+  }
+}
+
+function loggedBody(body: RequestBody): unknown {
+  if (body.kind === 'none') return null;
+  return body.kind === 'json' ? maskPassword(body.value) : body.text;
+}
+
+function isLoopback(address: string | undefined): boolean {
+  return address === '::1' || /^(::ffff:)?127\./.test(address ?? '');
+}
+
+function header(request: IncomingMessage, name: string): string | undefined {
+  const value = request.headers[name];
+  return Array.isArray(value) ? value[0] : value;
+}
+
+export async function startContentServer(options: ContentServerOptions = {}): Promise<RunningContentServer> {
+  const requestedPort = options.port ?? DEFAULT_PORT;
+  if (!Number.isInteger(requestedPort) || requestedPort < 0 || requestedPort > 65535) throw new Error(`invalid port ${requestedPort}`);
+  const certificate = await ensureCertificate(options.dataDir ?? defaultDataDir());
+  const state = new ContentServerState();
+  const extraOrigins = options.extraOrigins ?? [];
+  const controlsEnabled = options.controls ?? true;
+  const log = options.log ?? (() => {});
+  // Aborted at stop, so a long forced delay never keeps the process alive.
+  const stopping = new AbortController();
+  let publicOrigin = '';
+
+  async function wait(ms: number, response: ServerResponse): Promise<boolean> {
+    if (ms <= 0) return !response.destroyed;
+    const gone = new AbortController();
+    const onClose = () => gone.abort();
+    response.once('close', onClose);
+    try {
+      await sleep(ms, undefined, { signal: AbortSignal.any([gone.signal, stopping.signal]) });
+      return true;
+    } catch {
+      return false;
+    } finally {
+      response.off('close', onClose);
+    }
+  }
+
+  async function send(response: ServerResponse, reply: Reply, extraHeaders: Record<string, string>, bodyDelayMs = 0): Promise<boolean> {
+    response.writeHead(reply.status, {
+      ...reply.headers,
+      ...extraHeaders,
+      'Cache-Control': 'no-store',
+      'Content-Length': String(Buffer.byteLength(reply.body)),
+    });
+    if (bodyDelayMs > 0) {
+      response.flushHeaders();
+      if (!(await wait(bodyDelayMs, response))) return false;
+    }
+    response.end(reply.body);
+    return true;
+  }
+
+  async function handleControl(request: IncomingMessage, response: ServerResponse, url: URL): Promise<void> {
+    // Only local processes without a browser page behind them may steer the server:
+    // browsers always send Origin on cross-origin and POST requests.
+    if (!controlsEnabled) return void (await send(response, errorReply(404), {}));
+    if (!isLoopback(request.socket.remoteAddress) || header(request, 'origin') !== undefined) {
+      return void (await send(response, errorReply(403, 'test controls accept only local requests without an Origin'), {}));
+    }
+    let body: RequestBody;
+    try {
+      body = await readBody(request);
+    } catch (error) {
+      if (!(error instanceof BodyTooLarge)) throw error;
+      return void (await send(response, errorReply(413, 'request body larger than 1 MiB'), { Connection: 'close' }));
+    }
+    const reply = handleControlRequest(state, {
+      method: request.method ?? 'GET',
+      path: url.pathname.slice(CONTROL_PREFIX.length),
+      searchParams: url.searchParams,
+      body,
+    });
+    await send(response, reply, {});
+  }
+
+  async function handleApi(request: IncomingMessage, response: ServerResponse, url: URL): Promise<void> {
+    const method = request.method ?? 'GET';
+    const origin = header(request, 'origin');
+    const match = matchRoute(method === 'OPTIONS' ? (header(request, 'access-control-request-method') ?? 'GET') : method, url.pathname);
+    const route = match.kind === 'none' ? null : match.route;
+    const logEntry = (body: unknown, preflight: boolean): LoggedRequest =>
+      state.log.record({
+        method,
+        url: request.url ?? '',
+        route,
+        preflight,
+        origin: origin ?? null,
+        authorization: header(request, 'authorization') ?? null,
+        contentType: header(request, 'content-type') ?? null,
+        body,
+      });
+
+    if (method === 'OPTIONS') {
+      const entry = logEntry(null, true);
+      const allowed = origin === undefined ? undefined : preflightHeaders(origin, extraOrigins);
+      entry.outcome = allowed ? 204 : 403;
+      await send(response, allowed ? { status: 204, headers: {}, body: '' } : errorReply(403, 'origin not allowed'), allowed ?? {});
+      return;
+    }
+
+    const cors = corsHeaders(origin, extraOrigins);
+    let body: RequestBody;
+    try {
+      body = await readBody(request);
+    } catch (error) {
+      if (!(error instanceof BodyTooLarge)) throw error;
+      logEntry(null, false).outcome = 413;
+      await send(response, errorReply(413, 'request body larger than 1 MiB'), { ...cors, Connection: 'close' });
+      return;
+    }
+    const entry = logEntry(loggedBody(body), false);
+    const finish = (outcome: LoggedRequest['outcome']) => {
+      entry.outcome = outcome;
+      log(`${method} ${request.url} -> ${outcome}`);
+    };
+
+    if (match.kind !== 'route') {
+      const reply = match.kind === 'none' ? errorReply(404) : errorReply(405, undefined, { Allow: match.allowed });
+      await send(response, reply, cors);
+      return finish(reply.status);
+    }
+
+    const behaviour = state.controls.take(match.route);
+    if (behaviour?.delayMs && !(await wait(behaviour.delayMs, response))) return finish('client-gone');
+    if (behaviour?.reply === 'drop') {
+      request.socket.destroy();
+      return finish('dropped');
+    }
+
+    let reply = behaviour ? forcedReply(behaviour) : undefined;
+    if (!reply) {
+      reply = await handleApiRequest(
+        { state, publicOrigin, note: log },
+        {
+          route: match.route,
+          ...(match.param === undefined ? {} : { param: match.param }),
+          searchParams: url.searchParams,
+          ...(header(request, 'authorization') === undefined ? {} : { authorization: header(request, 'authorization')! }),
+          body,
+        },
+      );
+      if (behaviour?.status !== undefined) reply = { ...reply, status: behaviour.status };
+    }
+    if (response.destroyed) return finish('client-gone');
+    const complete = await send(response, reply, cors, behaviour?.bodyDelayMs);
+    finish(complete ? reply.status : 'client-gone');
+  }
+
+  const server: Server = createServer({ key: certificate.keyPem, cert: certificate.certPem }, (request, response) => {
+    let url: URL;
+    try {
+      url = new URL(request.url ?? '/', 'https://localhost');
+    } catch {
+      void send(response, errorReply(400, 'bad request path'), {});
+      return;
+    }
+    const handling = url.pathname.startsWith(CONTROL_PREFIX) ? handleControl(request, response, url) : handleApi(request, response, url);
+    handling.catch((error: unknown) => {
+      log(`error while answering ${request.method} ${request.url}: ${(error as Error).stack ?? String(error)}`);
+      if (!response.headersSent) void send(response, errorReply(500, 'internal error'), corsHeaders(header(request, 'origin'), extraOrigins));
+      else response.destroy();
+    });
+  });
+
+  await new Promise<void>((resolve, reject) => {
+    const onError = (error: NodeJS.ErrnoException) => {
+      reject(
+        error.code === 'EADDRINUSE'
+          ? new Error(`port ${requestedPort} on ${HOST} is already in use; choose another with --port (0 picks a free one)`)
+          : error,
+      );
+    };
+    server.once('error', onError);
+    server.listen(requestedPort, HOST, () => {
+      server.off('error', onError);
+      resolve();
+    });
+  });
+
+  const port = (server.address() as AddressInfo).port;
+  publicOrigin = `https://localhost:${port}`;
+  let stopped: Promise<void> | undefined;
+
+  return {
+    port,
+    origin: publicOrigin,
+    baseUrl: publicOrigin + API_PREFIX,
+    certPath: certificate.certPath,
+    keyPath: certificate.keyPath,
+    certPem: certificate.certPem,
+    certificateCreated: certificate.created,
+    state,
+    stop() {
+      stopped ??= new Promise<void>((resolve) => {
+        stopping.abort();
+        server.close(() => resolve());
+        server.closeAllConnections();
+      });
+      return stopped;
+    },
+  };
+}

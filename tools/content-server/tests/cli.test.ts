@@ -1,0 +1,71 @@
+import { spawn } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { describe, expect, it } from 'vitest';
+import { parseCliOptions } from '../cli-options';
+import { ContentServerClient } from '../control-client';
+
+describe('command-line options', () => {
+  it.each([
+    [[], { command: 'serve', port: 8443, controls: true, quiet: false }],
+    [['--port', '0'], { port: 0 }],
+    [['--port=9443', '--data-dir', '/tmp/x', '--quiet'], { port: 9443, dataDir: '/tmp/x', quiet: true }],
+    [['--no-controls', '--demo-account=/a.json'], { controls: false, demoAccountFile: '/a.json' }],
+    [['--print-cert-path', '--data-dir=/d'], { command: 'print-cert-path', dataDir: '/d' }],
+    [['--hash-password'], { command: 'hash-password' }],
+    [['-h'], { command: 'help' }],
+  ])('reads %j', (args, expected) => {
+    expect(parseCliOptions(args)).toMatchObject(expected);
+  });
+
+  it.each([
+    [['--port'], /--port needs a value/],
+    [['--port', '65536'], /from 0 to 65535/],
+    [['--port', '-1'], /from 0 to 65535/],
+    [['--port', '80a'], /from 0 to 65535/],
+    [['--data-dir='], /needs a value/],
+    [['--quiet=yes'], /takes no value/],
+    [['--verbose'], /unknown option "--verbose"/],
+    [['8443'], /unknown option "8443"/],
+  ])('refuses %j', (args, message) => {
+    expect(() => parseCliOptions(args)).toThrow(message);
+  });
+});
+
+describe('start.sh', () => {
+  it('prints port, certificate and a working demo account, serves, and stops cleanly on SIGTERM', async () => {
+    const script = fileURLToPath(new URL('../start.sh', import.meta.url));
+    const dataDir = mkdtempSync(join(tmpdir(), 'content-cli-'));
+    const child = spawn('bash', [script, '--port', '0', '--data-dir', dataDir], { stdio: ['ignore', 'pipe', 'pipe'] });
+    try {
+      let output = '';
+      child.stderr.on('data', (chunk: Buffer) => (output += chunk.toString()));
+      const ready = await new Promise<Record<string, string>>((resolve, reject) => {
+        child.stdout.on('data', (chunk: Buffer) => {
+          output += chunk.toString();
+          if (!output.includes('Press Ctrl+C to stop.')) return;
+          resolve(Object.fromEntries(output.split('\n').map((line) => line.trim().split(/\s+/)).filter((words) => words.length >= 2).map(([key, value]) => [key!, value!])));
+        });
+        child.once('exit', (code) => reject(new Error(`exited with ${code}: ${output}`)));
+      });
+      expect(Number(ready.port)).toBeGreaterThan(0);
+      expect(ready['base-url']).toBe(`https://localhost:${ready.port}/documents/api`);
+      expect(ready.certificate).toBe(join(dataDir, 'cert.pem'));
+      expect(output).not.toContain('warning');
+
+      const { readFileSync } = await import('node:fs');
+      const client = new ContentServerClient(`https://localhost:${ready.port}`, readFileSync(ready.certificate!, 'utf8'));
+      const token = await client.signIn(ready['demo-email']!, ready['demo-password']!);
+      expect((await client.request('GET', '/documents/api/courses', { headers: { Authorization: `Bearer ${token}` } })).status).toBe(200);
+
+      const exitCode = new Promise((resolve) => child.once('exit', (code) => resolve(code)));
+      child.kill('SIGTERM');
+      expect(await exitCode).toBe(0);
+    } finally {
+      if (child.exitCode === null) child.kill('SIGKILL');
+      rmSync(dataDir, { recursive: true, force: true });
+    }
+  });
+});

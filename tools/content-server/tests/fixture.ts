@@ -1,0 +1,35 @@
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { afterAll, beforeAll, beforeEach } from 'vitest';
+import { ContentServerClient } from '../control-client';
+import { loadDemoAccount } from '../demo-account';
+import { startContentServer, type ContentServerOptions, type RunningContentServer } from '../server';
+
+export const demo = loadDemoAccount();
+
+export interface TestServer {
+  server: RunningContentServer;
+  /** Talks to 127.0.0.1, trusting only the server's own certificate. */
+  client: ContentServerClient;
+  /** A fresh session token for the demo account. */
+  signIn(): Promise<string>;
+}
+
+/** One server per test file on a free port with its own data folder, reset before each test. */
+export function useTestServer(options: ContentServerOptions = {}): TestServer {
+  const holder = {} as TestServer;
+  let dataDir = '';
+  beforeAll(async () => {
+    dataDir = mkdtempSync(join(tmpdir(), 'content-server-test-'));
+    holder.server = await startContentServer({ port: 0, dataDir, ...options });
+    holder.client = new ContentServerClient(`https://127.0.0.1:${holder.server.port}`, holder.server.certPem);
+    holder.signIn = () => holder.client.signIn(demo.email, demo.password);
+  });
+  beforeEach(() => holder.server.state.reset());
+  afterAll(async () => {
+    await holder.server?.stop();
+    rmSync(dataDir, { recursive: true, force: true });
+  });
+  return holder;
+}
