@@ -63,9 +63,14 @@ test.describe('at 600px', () => {
     await page.goto('/courses');
 
     await openButton(page).click();
+    // The opened drawer takes focus; closing it gives focus back to the open button.
+    await expect(closeButton(page)).toBeFocused();
+    await page.keyboard.press('Tab');
+    await expect(page.getByRole('link', { name: 'Courses' })).toBeFocused();
     await closeButton(page).click();
     await expect(openButton(page)).toHaveAttribute('aria-expanded', 'false');
     await expect(sidebar(page)).toBeHidden();
+    await expect(openButton(page)).toBeFocused();
 
     await openButton(page).click();
     await expect(sidebar(page)).toBeVisible();
@@ -73,6 +78,7 @@ test.describe('at 600px', () => {
     await overlay(page).click({ position: { x: 500, y: 400 } });
     await expect(overlay(page)).toHaveCount(0);
     await expect(openButton(page)).toHaveAttribute('aria-expanded', 'false');
+    await expect(openButton(page)).toBeFocused();
     await expect(page).toHaveURL(/\/courses$/);
   });
 

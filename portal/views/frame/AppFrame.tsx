@@ -1,5 +1,5 @@
 import type { ComponentChildren } from 'preact';
-import { useLayoutEffect, useRef, useState } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { clearToken } from '../../data/session-token';
 import { fireAndForget } from '../../fire-and-forget';
 import { CrossIcon, MenuIcon } from '../icons';
@@ -26,7 +26,20 @@ export function AppFrame({ children, syncControl }: AppFrameProps) {
   const { pathname } = useLocation();
   const [sidebarOpen, setSidebarOpen] = useState(false);
   const content = useRef<HTMLElement>(null);
+  const openButton = useRef<HTMLButtonElement>(null);
+  const closeButton = useRef<HTMLButtonElement>(null);
   const closeSidebar = () => setSidebarOpen(false);
+  // Dismissing the drawer hands keyboard focus back to the control that opened it.
+  const dismissSidebar = () => {
+    setSidebarOpen(false);
+    openButton.current?.focus();
+  };
+
+  // An opened drawer takes keyboard focus, so the next Tab moves through its links rather
+  // than through the dimmed page beneath it.
+  useEffect(() => {
+    if (sidebarOpen) closeButton.current?.focus();
+  }, [sidebarOpen]);
 
   // The content area scrolls on its own; a new page starts at its top.
   useLayoutEffect(() => {
@@ -35,12 +48,12 @@ export function AppFrame({ children, syncControl }: AppFrameProps) {
 
   return (
     <div class="app-frame">
-      {sidebarOpen ? <div class="app-frame__overlay" aria-hidden="true" onClick={closeSidebar} /> : null}
+      {sidebarOpen ? <div class="app-frame__overlay" aria-hidden="true" onClick={dismissSidebar} /> : null}
 
       <aside class="sidebar" data-open={sidebarOpen ? '' : undefined} aria-label="Sidebar navigation">
         <div class="sidebar__top">
           <span class="sidebar__brand">Quillorn</span>
-          <button type="button" class="sidebar__close" aria-label="Close sidebar" onClick={closeSidebar}>
+          <button type="button" class="sidebar__close" aria-label="Close sidebar" ref={closeButton} onClick={dismissSidebar}>
             <CrossIcon class="sidebar__close-icon" />
           </button>
         </div>
@@ -74,6 +87,7 @@ export function AppFrame({ children, syncControl }: AppFrameProps) {
           <button
             type="button"
             class="app-header__open"
+            ref={openButton}
             aria-label="Open sidebar"
             aria-expanded={sidebarOpen}
             onClick={() => setSidebarOpen(true)}

@@ -9,7 +9,12 @@ const LocationContext = createContext<PageLocation | null>(null);
 export function Router({ children }: { children: ComponentChildren }) {
   const [location, setLocation] = useState(readLocation);
   useEffect(() => {
-    const update = () => setLocation(readLocation());
+    const update = () =>
+      setLocation((shown) => {
+        const now = readLocation();
+        const unchanged = now.pathname === shown.pathname && now.search === shown.search && now.hash === shown.hash;
+        return unchanged ? shown : now;
+      });
     const unsubscribe = subscribeToLocation(update);
     // A navigation between the first render and this subscription would otherwise be missed.
     update();
