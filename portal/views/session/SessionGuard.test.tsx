@@ -1,0 +1,101 @@
+// @vitest-environment happy-dom
+import { act, cleanup, render } from '@testing-library/preact';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { getToken } from '../../data/session-token';
+import { App } from '../App';
+import { navigate } from '../router/history';
+import { Router } from '../router/Router';
+
+vi.mock('../../data/session-token', async (importOriginal) => {
+  const real = await importOriginal<typeof import('../../data/session-token')>();
+  return { ...real, getToken: vi.fn(real.getToken) };
+});
+
+afterEach(cleanup);
+
+function renderPortalAt(path: string) {
+  window.history.replaceState(null, '', path);
+  return render(
+    <Router>
+      <App />
+    </Router>,
+  );
+}
+
+// Lets the guard's asynchronous token read finish.
+const settle = () => act(() => new Promise<void>((resolve) => setTimeout(resolve, 0)));
+
+describe('SessionGuard', () => {
+  beforeEach(() => {
+    window.localStorage.clear();
+    vi.mocked(getToken).mockClear();
+  });
+
+  it('without a token shows nothing and replaces the guarded path with /login', async () => {
+    const entries = window.history.length;
+    const { container } = renderPortalAt('/courses/abc');
+    expect(container.querySelector('header')).toBeNull();
+    await settle();
+    expect(window.location.pathname).toBe('/login');
+    expect(window.history.length).toBe(entries);
+    expect(container.querySelector('h1')?.textContent).toBe('Sign in');
+  });
+
+  it('with a token shows the frame, and reads the token once while moving between guarded routes', async () => {
+    window.localStorage.setItem('auth_token', 'jwt');
+    const { container } = renderPortalAt('/courses');
+    await settle();
+    expect(container.querySelector('[data-route="courses"]')).not.toBeNull();
+
+    window.localStorage.removeItem('auth_token');
+    act(() => navigate('/courses/abc/lessons/l1'));
+    act(() => navigate('/progress'));
+    await settle();
+    expect(container.querySelector('[data-route="progress"]')).not.toBeNull();
+    expect(getToken).toHaveBeenCalledTimes(1);
+  });
+
+  it('decides anew when the guarded layout is shown again after sign-in or an unmatched path', async () => {
+    window.localStorage.setItem('auth_token', 'jwt');
+    const { container } = renderPortalAt('/login');
+    act(() => navigate('/courses'));
+    await settle();
+    expect(container.querySelector('[data-route="courses"]')).not.toBeNull();
+
+    act(() => navigate('/nowhere'));
+    expect(container.innerHTML).toBe('');
+    window.localStorage.removeItem('auth_token');
+    act(() => navigate('/progress'));
+    await settle();
+    expect(window.location.pathname).toBe('/login');
+  });
+
+  it('does not redirect once the student has left before the token was read', async () => {
+    renderPortalAt('/courses');
+    // Leave before the read settles: the stale decision must not pull the student to /login.
+    act(() => navigate('/nowhere'));
+    await settle();
+    expect(window.location.pathname).toBe('/nowhere');
+  });
+
+  it('treats a storage that cannot be read as signed out', async () => {
+    window.localStorage.setItem('auth_token', 'jwt');
+    vi.mocked(getToken).mockRejectedValueOnce(new Error('storage unavailable'));
+    const logged = vi.spyOn(console, 'error').mockImplementation(() => {});
+    renderPortalAt('/progress');
+    await settle();
+    expect(window.location.pathname).toBe('/login');
+    expect(logged).toHaveBeenCalled();
+    logged.mockRestore();
+  });
+
+  it('"/" with a token redirects to /courses, replacing the entry', async () => {
+    window.localStorage.setItem('auth_token', 'jwt');
+    const entries = window.history.length;
+    const { container } = renderPortalAt('/');
+    await settle();
+    expect(window.location.pathname).toBe('/courses');
+    expect(window.history.length).toBe(entries);
+    expect(container.querySelector('[data-route="courses"]')).not.toBeNull();
+  });
+});

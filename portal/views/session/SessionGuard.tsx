@@ -1,0 +1,37 @@
+import type { ComponentChildren } from 'preact';
+import { useEffect, useState } from 'preact/hooks';
+import { getToken } from '../../data/session-token';
+import { fireAndForget } from '../../fire-and-forget';
+import { navigate } from '../router/history';
+
+type Decision = 'pending' | 'admitted';
+
+// Decides once, when the guarded layout is first shown, whether a session exists. It
+// stays mounted while the student moves between guarded routes, so the token is not
+// read again; signing out leaves the layout, and coming back decides anew.
+export function SessionGuard({ children }: { children: ComponentChildren }) {
+  const [decision, setDecision] = useState<Decision>('pending');
+
+  useEffect(() => {
+    let active = true;
+    const decide = async () => {
+      let token: string | null = null;
+      try {
+        token = await getToken();
+      } catch (error) {
+        // Storage that cannot be read proves no session: treat it as signed out.
+        console.error('reading the session token failed:', error);
+      }
+      if (!active) return;
+      if (token) setDecision('admitted');
+      // The requested path is forgotten on purpose: sign-in always leads to the course list.
+      else navigate('/login', { replace: true });
+    };
+    fireAndForget(decide(), 'the session check');
+    return () => {
+      active = false;
+    };
+  }, []);
+
+  return decision === 'admitted' ? <>{children}</> : null;
+}

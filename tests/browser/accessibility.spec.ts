@@ -1,0 +1,38 @@
+import AxeBuilder from '@axe-core/playwright';
+import { expect, test, type Page } from '@playwright/test';
+import { storeToken } from './support/session';
+
+async function seriousViolations(page: Page) {
+  const results = await new AxeBuilder({ page }).analyze();
+  return results.violations
+    .filter((violation) => violation.impact === 'serious' || violation.impact === 'critical')
+    .map((violation) => ({ id: violation.id, impact: violation.impact, targets: violation.nodes.map((node) => node.target) }));
+}
+
+async function settle(page: Page) {
+  await page.locator('aside.sidebar').evaluate((element) =>
+    Promise.all(element.getAnimations().map((animation) => animation.finished)),
+  );
+}
+
+for (const width of [600, 1280]) {
+  test(`the frame at ${width}px has no serious or critical accessibility violation`, async ({ page }) => {
+    await page.setViewportSize({ width, height: 800 });
+    await storeToken(page);
+    await page.goto('/courses/abc');
+    await expect(page.getByRole('heading', { name: 'Student Portal' })).toBeVisible();
+    expect(await seriousViolations(page)).toEqual([]);
+
+    if (width < 768) {
+      await page.getByRole('button', { name: 'Open sidebar' }).click();
+      await settle(page);
+      expect(await seriousViolations(page)).toEqual([]);
+    }
+  });
+}
+
+test('the sign-in page has no serious or critical accessibility violation', async ({ page }) => {
+  await page.goto('/login');
+  await expect(page.getByRole('heading', { name: 'Sign in' })).toBeVisible();
+  expect(await seriousViolations(page)).toEqual([]);
+});
