@@ -1,0 +1,83 @@
+// The shapes of what travels to and from the content server. Every member the server
+// sends is kept, also members the client never reads, hence the open index signatures.
+
+export interface CourseItem {
+  id: string;
+  title: string;
+  description?: string;
+  grade?: string | number;
+  subject?: string;
+  thumbnailUrl?: string;
+  [member: string]: unknown;
+}
+
+export interface LessonItem {
+  id: string;
+  courseId: string;
+  order: number;
+  title: string;
+  content?: string;
+  mediaUrls?: string[];
+  [member: string]: unknown;
+}
+
+export interface QuestionItem {
+  id: string;
+  courseId: string;
+  lessonId?: unknown;
+  assessmentId?: unknown;
+  text: string;
+  mediaUrl?: string;
+  [member: string]: unknown;
+}
+
+export interface AnswerItem {
+  id: string;
+  questionId: string;
+  text: string;
+  isCorrect: boolean;
+  [member: string]: unknown;
+}
+
+export interface CourseBundle {
+  course: CourseItem;
+  lessons: LessonItem[];
+  questions: QuestionItem[];
+  answers: AnswerItem[];
+}
+
+export interface SignInRequest {
+  identifier: string;
+  password: string;
+}
+
+// Progress records and assessment results go up exactly as they are stored locally.
+export interface ProgressUploadRecord {
+  id?: number;
+  courseId: string;
+  lessonId: string;
+  subject: string;
+  topic: string;
+  completionPercent: number;
+  score: number;
+  completedAt: number;
+  synced: number;
+}
+
+export interface AssessmentUploadRecord {
+  id?: number;
+  courseId: string;
+  assessmentId: string;
+  answers: { questionId: string; answerId: string; correct: boolean }[];
+  score: number;
+  completedAt: number;
+  synced: number;
+}
+
+export interface ProgressUploadBody {
+  progress: ProgressUploadRecord[];
+}
+
+export interface AssessmentUploadBody {
+  results: AssessmentUploadRecord[];
+}

@@ -1,0 +1,67 @@
+import { ApiClient } from './api-client';
+import { signInToken, unwrapPayload } from './api-payload';
+import type { AssessmentUploadRecord, ProgressUploadRecord, SignInRequest } from './api-wire';
+import { clearToken, getToken } from './session-token';
+
+// The five calls the portal makes to the content server, through the page's one ApiClient.
+
+export const SERVER_BASE_URL: string = __QUILLORN_SERVER_URL__;
+export const REQUEST_TIME_LIMIT_MS = 30_000;
+
+// The server no longer accepts the token: forget it and restart the whole front end at the
+// sign-in page of the application's own origin, which also drops everything held in memory.
+async function endRejectedSession(): Promise<void> {
+  try {
+    await clearToken();
+  } finally {
+    window.location.assign('/login');
+  }
+}
+
+export const apiClient = new ApiClient({
+  baseUrl: SERVER_BASE_URL,
+  timeLimitMs: REQUEST_TIME_LIMIT_MS,
+  readToken: getToken,
+  onUnauthorized: endRejectedSession,
+});
+
+// The course list as the server sends it, envelope removed. Its shape is not checked
+// here: whoever uses it must (a sign-in page served with status 200 arrives as a text).
+export async function fetchCourses(client: ApiClient = apiClient): Promise<unknown> {
+  return unwrapPayload(await client.request({ method: 'GET', path: '/courses' }));
+}
+
+// A course id names one path segment and nothing more: it is escaped, so an id holding
+// "/", "?" or "#" cannot reach another path or add a query. The dot segments and the
+// empty id would still be read as another path by every URL parser, so they are refused.
+export function courseBundlePath(courseId: string): string {
+  if (courseId === '' || courseId === '.' || courseId === '..') {
+    throw new Error(`the course id ${JSON.stringify(courseId)} cannot be asked for`);
+  }
+  return `/courses/${encodeURIComponent(courseId)}`;
+}
+
+// The course with its lessons, questions and answer choices, envelope removed and
+// unchecked, as for fetchCourses.
+export async function fetchCourseBundle(courseId: string, client: ApiClient = apiClient): Promise<unknown> {
+  const path = courseBundlePath(courseId);
+  return unwrapPayload(await client.request({ method: 'GET', path, query: 'populate=deep' }));
+}
+
+// The texts go exactly as typed. A reply that carries no token, or an empty one, cannot
+// start a session, so it is a failed sign-in like any other.
+export async function signIn(identifier: string, password: string, client: ApiClient = apiClient): Promise<string> {
+  const body: SignInRequest = { identifier, password };
+  const token = signInToken(await client.request({ method: 'POST', path: '/auth/local', body }));
+  if (!token) throw new Error('the sign-in reply carried no session token');
+  return token;
+}
+
+// Success means the server accepted the records; its reply is not read.
+export async function uploadProgress(progress: ProgressUploadRecord[], client: ApiClient = apiClient): Promise<void> {
+  await client.request({ method: 'POST', path: '/progress/bulk', body: { progress } });
+}
+
+export async function uploadAssessmentResults(results: AssessmentUploadRecord[], client: ApiClient = apiClient): Promise<void> {
+  await client.request({ method: 'POST', path: '/assessments/bulk', body: { results } });
+}
