@@ -1,8 +1,10 @@
 import { defineConfig } from '@playwright/test';
+import { CONTENT_SERVER_PORT, PORTAL_PORT } from './tests/browser/support/ports';
 
 // Browser tests run in Debian's Chromium against the development server, which serves
-// the same embedded catalogue as the desktop app. Only loopback is ever contacted.
-const PORTAL_PORT = Number(process.env.QUILLORN_PORTAL_PORT ?? 4173);
+// the same embedded catalogue as the desktop app, built against the tests' own content
+// server (started per test, see tests/browser/support/content-server.ts). Only loopback
+// is ever contacted.
 
 export default defineConfig({
   testDir: 'tests/browser',
@@ -14,6 +16,8 @@ export default defineConfig({
   timeout: 30_000,
   use: {
     baseURL: `http://quillorn.localhost:${PORTAL_PORT}`,
+    // The test content server's certificate is self-signed and made afresh per run.
+    ignoreHTTPSErrors: true,
     launchOptions: {
       executablePath: '/usr/bin/chromium',
       args: [
@@ -29,8 +33,11 @@ export default defineConfig({
   },
   webServer: [
     {
-      command: `build/shell/quillorn-serve --port ${PORTAL_PORT}`,
+      // Builds (or brings up to date) the portal for the test content server first.
+      command: `scripts/build-browser-test-portal.sh && exec build/browser-tests/shell/quillorn-serve --port ${PORTAL_PORT}`,
+      env: { QUILLORN_TEST_CONTENT_PORT: String(CONTENT_SERVER_PORT) },
       url: `http://127.0.0.1:${PORTAL_PORT}/`,
+      timeout: 600_000,
       reuseExistingServer: false,
       stdout: 'ignore',
       stderr: 'pipe',

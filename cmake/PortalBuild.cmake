@@ -4,7 +4,9 @@
 find_program(NODE_EXECUTABLE node REQUIRED)
 find_program(NPM_EXECUTABLE npm REQUIRED)
 
-set(QUILLORN_DIST_DIR ${CMAKE_SOURCE_DIR}/dist)
+# A second build against another server (the browser tests' own) sets its own folder, so
+# the two builds never overwrite each other's portal.
+set(QUILLORN_DIST_DIR ${CMAKE_SOURCE_DIR}/dist CACHE PATH "Where the portal build writes its output")
 set(PORTAL_NODE_MODULES_STAMP ${CMAKE_SOURCE_DIR}/node_modules/.package-lock.json)
 set(PORTAL_BUILD_STAMP ${CMAKE_BINARY_DIR}/portal-build.stamp)
 
