@@ -21,4 +21,6 @@ echo "== portal unit tests"
 npx vitest run
 
 echo "== browser tests"
+# The portal under test talks to the tests' own content server, so it has its own build.
+scripts/build-browser-test-portal.sh
 npx playwright test

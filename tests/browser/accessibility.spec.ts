@@ -1,5 +1,6 @@
 import AxeBuilder from '@axe-core/playwright';
 import { expect, test, type Page } from '@playwright/test';
+import { test as testWithServer } from './support/content-server';
 import { storeToken } from './support/session';
 
 async function seriousViolations(page: Page) {
@@ -34,5 +35,14 @@ for (const width of [600, 1280]) {
 test('the sign-in page has no serious or critical accessibility violation', async ({ page }) => {
   await page.goto('/login');
   await expect(page.getByRole('heading', { name: 'Sign in' })).toBeVisible();
+  expect(await seriousViolations(page)).toEqual([]);
+});
+
+testWithServer('the sign-in page showing its error has no serious or critical accessibility violation', async ({ page }) => {
+  await page.goto('/login');
+  await page.getByLabel('Email').fill('nobody@quillorn.test');
+  await page.getByLabel('Password').fill('wrong');
+  await page.getByRole('button', { name: 'Sign in' }).click();
+  await expect(page.getByRole('alert')).toBeVisible();
   expect(await seriousViolations(page)).toEqual([]);
 });
