@@ -1,0 +1,45 @@
+import { Link } from '../router/Link';
+import { ProgressBar } from '../widgets/ProgressBar';
+import { courseDetailPath } from './course-path';
+
+// What a card shows of a course: the stored row or the server's list item alike.
+export interface CourseCardCourse {
+  id: string;
+  title: string;
+  description?: string;
+  grade?: string | number | null;
+  subject?: string | null;
+  thumbnailUrl?: string;
+  downloadedAt?: number | null;
+}
+
+export interface CourseCardProps {
+  course: CourseCardCourse;
+  progressPercent?: number;
+}
+
+function shown(value: string | number | null | undefined): string {
+  return value === undefined || value === null ? '' : String(value);
+}
+
+// One course in the list: the whole card is a link to the course's page.
+export function CourseCard({ course, progressPercent }: CourseCardProps) {
+  const { thumbnailUrl, description } = course;
+  return (
+    <Link to={courseDetailPath(course.id)} class="course-card focus-ring responsive-transition">
+      {/* Loaded from its address as given: cover images are neither resolved nor cached. */}
+      {typeof thumbnailUrl === 'string' && thumbnailUrl !== '' ? <img class="course-card__thumbnail" src={thumbnailUrl} alt="" /> : null}
+      <p class="course-card__meta">
+        {shown(course.grade)}
+        {' \u00b7 '}
+        {shown(course.subject)}
+      </p>
+      <h3 class="course-card__title">{course.title}</h3>
+      {typeof description === 'string' && description !== '' ? <p class="course-card__description">{description}</p> : null}
+      {course.downloadedAt !== undefined && course.downloadedAt !== null ? <span class="course-card__badge">Downloaded</span> : null}
+      {progressPercent !== undefined && progressPercent > 0 ? (
+        <ProgressBar value={progressPercent} label="Progress" style={{ marginTop: '0.75rem' }} />
+      ) : null}
+    </Link>
+  );
+}
