@@ -1,0 +1,258 @@
+import AxeBuilder from '@axe-core/playwright';
+import type { Page } from '@playwright/test';
+import { expect, test, type ContentServerFixture } from './support/content-server';
+import { courseRows, installStoreHarness, putRows } from './support/store-harness';
+
+const SERVER_ORDER = ['Fractions and Decimals', 'Cells and Living Things', 'Early River Civilisations', 'Writing Clear Paragraphs'];
+const cards = (page: Page) => page.locator('main a.course-card');
+const cardTitles = (page: Page) => cards(page).locator('h3');
+const card = (page: Page, title: string) => cards(page).filter({ has: page.locator('h3', { hasText: title }) });
+const heading = (page: Page) => page.getByRole('heading', { name: 'Available Courses', level: 2 });
+const placeholders = (page: Page) => page.locator('main .course-list__placeholder');
+
+const downloadedFractions = { id: '7', title: 'Fractions (as first downloaded)', grade: 6, subject: 'Mathematics', description: 'old', downloadedAt: 1_700_000_000_000 };
+const downloadedCells = { id: '12', title: 'Cells and Living Things', grade: '7', subject: 'Science', downloadedAt: 1_700_000_100_000 };
+const listedRivers = { id: '3', title: 'Early River Civilisations', grade: '8', subject: 'History' };
+const noLongerListed = { id: '99', title: 'Retired Course', grade: 5, subject: 'Art', downloadedAt: 1_600_000_000_000 };
+
+function completion(courseId: string, lessonId: string, completionPercent = 100) {
+  return { courseId, lessonId, subject: '', topic: 'A lesson', completionPercent, score: 100, completedAt: 1_750_000_000_000, synced: 0 };
+}
+
+// Shows the course list by a navigation inside the already loaded page, which also works
+// while the page has no connection.
+async function showCourseList(page: Page): Promise<void> {
+  await page.evaluate(() => {
+    window.history.pushState(null, '', '/courses');
+    window.dispatchEvent(new PopStateEvent('popstate'));
+  });
+}
+
+async function signInWithRows(page: Page, contentServer: ContentServerFixture, courses: object[], progress: object[] = []): Promise<string> {
+  const token = await contentServer.signInPage(page);
+  await installStoreHarness(page);
+  await putRows(page, 'courses', courses);
+  await putRows(page, 'progress', progress);
+  await contentServer.client.clearRequests();
+  return token;
+}
+
+async function courseListRequests(contentServer: ContentServerFixture): Promise<number> {
+  return (await contentServer.client.requests('courses')).counts.courses ?? 0;
+}
+
+test('online: the server\'s courses in its order, none marked downloaded; the local rows take the server\'s data and keep downloadedAt', async ({ page, contentServer }) => {
+  const token = await signInWithRows(page, contentServer, [downloadedFractions, downloadedCells, noLongerListed]);
+  await showCourseList(page);
+
+  await expect(heading(page)).toBeVisible();
+  await expect(cardTitles(page)).toHaveText(SERVER_ORDER);
+  await expect(cards(page).getByText('Downloaded', { exact: true })).toHaveCount(0);
+  await expect(card(page, 'Retired Course')).toHaveCount(0);
+
+  const reply = await contentServer.client.request('GET', '/documents/api/courses', { headers: { Authorization: `Bearer ${token}` } });
+  const served = Object.fromEntries((JSON.parse(reply.text) as { data: { id: string }[] }).data.map((item) => [item.id, item]));
+  const rows = Object.fromEntries((await courseRows(page)).map((row) => [row.id as string, row]));
+  expect(Object.keys(rows).sort()).toEqual(['12', '21', '3', '7', '99']);
+  expect(rows['7']).toEqual({ ...served['7'], downloadedAt: downloadedFractions.downloadedAt });
+  expect(rows['12']).toEqual({ ...served['12'], downloadedAt: downloadedCells.downloadedAt });
+  expect(rows['3']).toEqual(served['3']);
+  expect(rows['21']).toEqual(served['21']);
+  expect(rows['99']).toEqual(noLongerListed);
+});
+
+test('offline at the first visit: the local rows in ascending id order with their badges, the unlisted course included', async ({ page, context, contentServer }) => {
+  await signInWithRows(page, contentServer, [downloadedFractions, downloadedCells, listedRivers, noLongerListed]);
+  await context.setOffline(true);
+  await showCourseList(page);
+
+  // Ids are texts: "12" sorts before "3", "3" before "7", "7" before "99".
+  await expect(cardTitles(page)).toHaveText(['Cells and Living Things', 'Early River Civilisations', 'Fractions (as first downloaded)', 'Retired Course']);
+  const badges = await cards(page).evaluateAll((links) => links.map((link) => link.querySelector('.course-card__badge')?.textContent ?? null));
+  expect(badges).toEqual(['Downloaded', null, 'Downloaded', 'Downloaded']);
+  expect(await courseListRequests(contentServer)).toBe(0);
+  await context.setOffline(false);
+});
+
+test.describe('an answer that cannot be used shows the local rows', () => {
+  const answers: [string, Parameters<ContentServerFixture['client']['setRoute']>[1]][] = [
+    ['a server error', { status: 500 }],
+    ['a sign-in page with status 200', { reply: 'html' }],
+    ['an envelope that holds no list', { json: { data: { courses: [] } } }],
+    ['an item without an id', { json: { data: [{ id: '7', title: 'Fine' }, { title: 'no id' }] } }],
+    ['a dropped connection', { reply: 'drop' }],
+  ];
+  for (const [situation, behaviour] of answers) {
+    test(situation, async ({ page, contentServer }) => {
+      await signInWithRows(page, contentServer, [downloadedCells, listedRivers]);
+      await contentServer.client.setRoute('courses', behaviour);
+      await showCourseList(page);
+      await expect(cardTitles(page)).toHaveText(['Cells and Living Things', 'Early River Civilisations']);
+      // A failed answer is not written anywhere.
+      expect((await courseRows(page)).map((row) => row.title)).toEqual(['Cells and Living Things', 'Early River Civilisations']);
+    });
+  }
+});
+
+test('a slow server: placeholders until the time limit ends the request, then the local rows', async ({ page, contentServer }) => {
+  await signInWithRows(page, contentServer, [listedRivers]);
+  await page.clock.install();
+  await page.clock.pauseAt(Date.now() + 60_000);
+  await contentServer.client.setRoute('courses', { delayMs: 120_000 });
+  await showCourseList(page);
+
+  await expect(placeholders(page)).toHaveCount(6);
+  await expect(heading(page)).toHaveCount(0);
+  await expect.poll(() => courseListRequests(contentServer)).toBe(1);
+  await page.clock.runFor(30_000);
+  await expect(cardTitles(page)).toHaveText(['Early River Civilisations']);
+  await expect(placeholders(page)).toHaveCount(0);
+});
+
+test('the placeholders pulse in grey while the first answer is awaited', async ({ page, contentServer }) => {
+  await signInWithRows(page, contentServer, []);
+  await contentServer.client.setRoute('courses', { delayMs: 2_000 });
+  await showCourseList(page);
+  const first = placeholders(page).first();
+  await expect(first).toHaveCSS('height', '192px');
+  await expect(first).toHaveCSS('border-radius', '12px');
+  await expect(first).toHaveCSS('background-color', 'rgb(229, 231, 235)');
+  await expect(first).toHaveCSS('animation-duration', '2s');
+  await expect(cardTitles(page)).toHaveText(SERVER_ORDER);
+});
+
+test.describe('empty states', () => {
+  const NO_COURSES = ['No courses found.', 'Your account has no courses assigned yet.'];
+  const NOTHING_DOWNLOADED = ['No downloaded courses.', 'Connect to the internet and tap Sync to download your courses for offline use.'];
+  const emptyTexts = (page: Page) => page.locator('main .course-list__empty p');
+
+  test('the server lists no course', async ({ page, contentServer }) => {
+    await signInWithRows(page, contentServer, [downloadedCells]);
+    await contentServer.client.setCourseList([]);
+    await showCourseList(page);
+    await expect(emptyTexts(page)).toHaveText(NO_COURSES);
+    await expect(heading(page)).toHaveCount(0);
+  });
+
+  test('offline with no local course', async ({ page, context, contentServer }) => {
+    await signInWithRows(page, contentServer, []);
+    await context.setOffline(true);
+    await showCourseList(page);
+    await expect(emptyTexts(page)).toHaveText(NOTHING_DOWNLOADED);
+    await expect(page.locator('main .course-list__empty strong')).toHaveText('Sync');
+    // The texts follow the connection at once, not where the list came from.
+    await context.setOffline(false);
+    await expect(emptyTexts(page)).toHaveText(NO_COURSES);
+  });
+
+  test('online but the server unreachable, with no local course', async ({ page, contentServer }) => {
+    await signInWithRows(page, contentServer, []);
+    await contentServer.server.stop();
+    await showCourseList(page);
+    await expect(emptyTexts(page)).toHaveText(NO_COURSES);
+  });
+});
+
+test('progress bars: a course with one completion row shows 100, a course without rows shows none', async ({ page, contentServer }) => {
+  await signInWithRows(page, contentServer, [], [completion('12', '1201'), completion('12', 'x', 0)]);
+  await putRows(page, 'progress', [completion('3', '301')]);
+  await showCourseList(page);
+  await expect(cardTitles(page)).toHaveText(SERVER_ORDER);
+
+  const bars = await cards(page).evaluateAll((links) =>
+    links.map((link) => link.querySelector('[role="progressbar"]')?.getAttribute('aria-valuenow') ?? null),
+  );
+  // Course 12: (100 + 0) / 2 rows = 50; course 3: one completion row = 100.
+  expect(bars).toEqual([null, '50', '100', null]);
+  await expect(card(page, 'Early River Civilisations').locator('.progress-bar__labels')).toHaveText('Progress100%');
+});
+
+test('returning within five minutes shows the stored list at once and asks the server nothing', async ({ page, contentServer }) => {
+  await signInWithRows(page, contentServer, []);
+  await showCourseList(page);
+  await expect(cardTitles(page)).toHaveText(SERVER_ORDER);
+  expect(await courseListRequests(contentServer)).toBe(1);
+
+  await page.getByRole('link', { name: 'Progress' }).click();
+  await expect(page).toHaveURL(/\/progress$/);
+  // Were the list asked for again, this answer would replace it.
+  await contentServer.client.setCourseList(['21']);
+  await page.getByRole('navigation', { name: 'Main navigation' }).getByRole('link', { name: 'Courses' }).click();
+  await expect(cardTitles(page)).toHaveText(SERVER_ORDER);
+  await expect(placeholders(page)).toHaveCount(0);
+  await page.waitForTimeout(500);
+  expect(await courseListRequests(contentServer)).toBe(1);
+});
+
+test('a card: cover image, grade and subject line, title, description and a link to the course', async ({ page, contentServer }) => {
+  await signInWithRows(page, contentServer, []);
+  await showCourseList(page);
+  const rivers = card(page, 'Early River Civilisations');
+  await expect(rivers).toHaveAttribute('href', '/courses/3');
+  await expect(rivers.locator('img')).toHaveAttribute('src', `${contentServer.server.origin}/uploads/thumbnails/rivers.svg`);
+  await expect(rivers.locator('img')).toHaveAttribute('alt', '');
+  await expect.poll(() => rivers.locator('img').evaluate((image: HTMLImageElement) => image.naturalWidth)).toBeGreaterThan(0);
+  await expect(rivers.locator('img')).toHaveCSS('height', '144px');
+  await expect(rivers.locator('img')).toHaveCSS('object-fit', 'cover');
+  await expect(rivers.locator('.course-card__meta')).toHaveText('8 \u00b7 History');
+  await expect(rivers.locator('.course-card__meta')).toHaveCSS('text-transform', 'uppercase');
+  await expect(rivers.locator('.course-card__description')).toHaveCSS('-webkit-line-clamp', '2');
+  await expect(card(page, 'Cells and Living Things').locator('img')).toHaveCount(0);
+
+  await rivers.click();
+  await expect(page).toHaveURL(/\/courses\/3$/);
+  await expect(page.locator('main .route-view')).toHaveAttribute('data-route', 'course');
+});
+
+for (const [width, columns] of [[639, 1], [640, 2], [1023, 2], [1024, 3]] as const) {
+  test(`at ${width}px the grid has ${columns} column(s)`, async ({ page, contentServer }) => {
+    await page.setViewportSize({ width, height: 900 });
+    await signInWithRows(page, contentServer, []);
+    await showCourseList(page);
+    await expect(cardTitles(page)).toHaveText(SERVER_ORDER);
+    const template = await page.locator('main .course-grid').evaluate((grid) => getComputedStyle(grid).gridTemplateColumns);
+    expect(template.split(' ')).toHaveLength(columns);
+    await expect(page.locator('main .course-grid')).toHaveCSS('row-gap', '16px');
+  });
+}
+
+test('a 401 to the course list ends the session and restarts at /login', async ({ page, contentServer }) => {
+  await signInWithRows(page, contentServer, [downloadedCells]);
+  await contentServer.client.revokeSessions();
+  await showCourseList(page);
+  await expect(page).toHaveURL(/\/login$/);
+  await expect(page.getByRole('heading', { name: 'Sign in' })).toBeVisible();
+  expect(await page.evaluate(() => localStorage.getItem('auth_token'))).toBeNull();
+});
+
+test.describe('accessibility', () => {
+  async function seriousViolations(page: Page) {
+    const results = await new AxeBuilder({ page }).analyze();
+    return results.violations
+      .filter((violation) => violation.impact === 'serious' || violation.impact === 'critical')
+      .map((violation) => ({ id: violation.id, targets: violation.nodes.map((node) => node.target) }));
+  }
+
+  test('the course list with cards, badges and bars has no serious or critical violation', async ({ page, contentServer }) => {
+    await signInWithRows(page, contentServer, [downloadedCells], [completion('12', '1201')]);
+    await showCourseList(page);
+    await expect(cardTitles(page)).toHaveText(SERVER_ORDER);
+    expect(await seriousViolations(page)).toEqual([]);
+  });
+
+  test('the placeholders have no serious or critical violation', async ({ page, contentServer }) => {
+    await signInWithRows(page, contentServer, []);
+    await contentServer.client.setRoute('courses', { delayMs: 5_000 });
+    await showCourseList(page);
+    await expect(placeholders(page)).toHaveCount(6);
+    expect(await seriousViolations(page)).toEqual([]);
+  });
+
+  test('the empty state has no serious or critical violation', async ({ page, contentServer }) => {
+    await signInWithRows(page, contentServer, []);
+    await contentServer.client.setCourseList([]);
+    await showCourseList(page);
+    await expect(page.locator('main .course-list__empty')).toBeVisible();
+    expect(await seriousViolations(page)).toEqual([]);
+  });
+});

@@ -1,0 +1,38 @@
+import type { Page } from '@playwright/test';
+import { build } from 'esbuild';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import type { LocalStore } from '../../../portal/data/local-store';
+
+export type StoreHarnessWindow = Window & { quillornStore: LocalStore };
+
+const entry = path.join(path.dirname(fileURLToPath(import.meta.url)), 'store-harness-entry.ts');
+let bundled: Promise<string> | undefined;
+
+function harnessScript(): Promise<string> {
+  bundled ??= build({ entryPoints: [entry], bundle: true, write: false, format: 'iife', target: 'chrome110', logLevel: 'warning' }).then(
+    (result) => result.outputFiles[0]!.text,
+  );
+  return bundled;
+}
+
+// A second connection to the page's database, through the same store code the portal uses.
+// Its writes are committed data for the portal, but the portal's live lists only hear of
+// writes made through the portal's own store, so lay rows out before the view is shown.
+export async function installStoreHarness(page: Page): Promise<void> {
+  await page.evaluate(await harnessScript());
+}
+
+export async function putRows(page: Page, table: 'courses' | 'progress', rows: object[]): Promise<void> {
+  await page.evaluate(
+    async ([name, records]) => {
+      const store = (window as unknown as StoreHarnessWindow).quillornStore;
+      for (const record of records) await (store[name as 'courses'].put as (row: unknown) => Promise<unknown>)(record);
+    },
+    [table, rows] as const,
+  );
+}
+
+export async function courseRows(page: Page): Promise<Record<string, unknown>[]> {
+  return page.evaluate(() => (window as unknown as StoreHarnessWindow).quillornStore.courses.toArray() as Promise<Record<string, unknown>[]>);
+}
