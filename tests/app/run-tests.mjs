@@ -2,7 +2,8 @@
 // stops the driver again. Expects a display (run.sh provides one under Xvfb).
 
 import { spawn } from 'node:child_process';
-import { readdirSync } from 'node:fs';
+import { mkdtempSync, readdirSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { createServer } from 'node:net';
 import { join } from 'node:path';
 import { run } from 'node:test';
@@ -35,6 +36,10 @@ async function startDriver() {
   throw new Error('WebKitWebDriver did not start');
 }
 
+// Every home folder the tests make goes under one temporary folder, removed at the end.
+const scratch = mkdtempSync(join(tmpdir(), 'quillorn-app-tests-'));
+process.env.TMPDIR = scratch;
+
 const { driver, url } = await startDriver();
 process.env.QUILLORN_WEBDRIVER_URL = url;
 
@@ -60,5 +65,6 @@ await new Promise((resolve) => report.once('end', resolve));
 
 driver.kill();
 await new Promise((resolve) => (driver.exitCode !== null ? resolve() : driver.once('exit', resolve)));
+rmSync(scratch, { recursive: true, force: true });
 console.log(`\n${passed} passed, ${failed} failed`);
 process.exitCode = failed === 0 && passed > 0 ? 0 : 1;

@@ -9,4 +9,4 @@ for binary in build/shell/quillorn build/shell/quillorn-webdriver; do
 done
 
 # xvfb-run picks a free display and stops the server when the tests end.
-exec xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" node tests/app/run-tests.mjs "$@"
+exec xvfb-run -a -s "-screen 0 1920x1080x24" node tests/app/run-tests.mjs "$@"
