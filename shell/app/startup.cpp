@@ -88,7 +88,7 @@ int run_quillorn(const BuildFlavour& flavour)
     });
 
     // 5. The application: the event loop with its display.
-    auto loop = platform::EventLoop::create();
+    auto loop = platform::EventLoop::create(package_name, product_name);
     if (!loop)
         fail_startup(StartupStage::Application, loop.error());
 

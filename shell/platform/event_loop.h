@@ -6,13 +6,16 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 
 namespace quillorn::platform {
 
 class EventLoop {
 public:
-    // Connects to the display; fails when there is none to connect to.
-    [[nodiscard]] static Result<std::unique_ptr<EventLoop>> create();
+    // Connects to the display; fails when there is none to connect to. The names are
+    // what the desktop shows for the application (window class, task switcher).
+    [[nodiscard]] static Result<std::unique_ptr<EventLoop>> create(std::string_view program_name, std::string_view display_name);
     ~EventLoop();
 
     EventLoop(const EventLoop&) = delete;

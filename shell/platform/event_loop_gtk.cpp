@@ -6,8 +6,10 @@
 
 namespace quillorn::platform {
 
-Result<std::unique_ptr<EventLoop>> EventLoop::create()
+Result<std::unique_ptr<EventLoop>> EventLoop::create(std::string_view program_name, std::string_view display_name)
 {
+    g_set_prgname(std::string(program_name).c_str());
+    g_set_application_name(std::string(display_name).c_str());
     if (!gtk_init_check(nullptr, nullptr)) {
         const char* display = std::getenv("DISPLAY");
         const char* wayland = std::getenv("WAYLAND_DISPLAY");

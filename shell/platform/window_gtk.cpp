@@ -84,6 +84,7 @@ struct Window::Backend {
     GObjectPointer<WebKitUserContentManager> content_manager;
     GObjectPointer<WebKitSettings> web_settings;
     GObjectPointer<WebKitWebsitePolicies> website_policies;
+    gint64 last_crash_recovery { 0 };
 
     Backend(EventLoop& event_loop, WebViewSettings web_view_settings)
         : loop(event_loop)
@@ -132,6 +133,9 @@ struct Window::Backend {
         GObjectPointer<WebKitWebsiteDataManager> data_manager { webkit_website_data_manager_new(
             "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr) };
         context.reset(webkit_web_context_new_with_website_data_manager(data_manager.get()));
+        // Lesson markup comes from a server: its web process gets no more of the system
+        // than it needs.
+        webkit_web_context_set_sandbox_enabled(context.get(), TRUE);
 
         gtk::register_private_origin(context.get(), settings.private_origin);
 
@@ -257,11 +261,9 @@ struct Window::Backend {
             if (webkit_web_view_get_zoom_level(view) != 1.0)
                 webkit_web_view_set_zoom_level(view, 1.0);
         }), nullptr);
-        g_signal_connect(web_view, "web-process-terminated", G_CALLBACK(+[](WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer) {
-            // A crashed page would leave a blank window with no way back; start it afresh.
-            if (reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API)
-                webkit_web_view_reload(view);
-        }), nullptr);
+        g_signal_connect(web_view, "web-process-terminated", G_CALLBACK(+[](WebKitWebView* view, WebKitWebProcessTerminationReason reason, Backend* self) {
+            self->recover_from_crash(view, reason);
+        }), this);
         // WebDriver closes its windows through the view.
         g_signal_connect(web_view, "close", G_CALLBACK(+[](WebKitWebView*, Backend* self) {
             if (self->window)
@@ -272,6 +274,23 @@ struct Window::Backend {
         gtk_widget_show(GTK_WIDGET(web_view));
         gtk_widget_grab_focus(GTK_WIDGET(web_view));
         webkit_web_view_load_uri(web_view, settings.first_address.c_str());
+    }
+
+    // A crashed page would leave a blank window with no way back, so it starts afresh;
+    // but a page that crashes again at once would only crash in a loop.
+    void recover_from_crash(WebKitWebView* view, WebKitWebProcessTerminationReason reason)
+    {
+        if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API)
+            return;
+        gint64 now = g_get_monotonic_time();
+        bool crashed_just_now = last_crash_recovery != 0 && now - last_crash_recovery < 10 * G_USEC_PER_SEC;
+        last_crash_recovery = now;
+        if (crashed_just_now) {
+            std::cerr << "quillorn: the page's process ended twice within 10 seconds; not reloading it again\n";
+            return;
+        }
+        std::cerr << "quillorn: the page's process ended unexpectedly; reloading the page\n";
+        webkit_web_view_reload(view);
     }
 
     gboolean decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type)
