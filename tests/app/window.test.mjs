@@ -41,6 +41,25 @@ test('a history-style path loaded afresh gets the host document', async () => {
   assert.deepEqual(page, ['/courses/abc', 'Redazed Ezoreviv Odi', 'Student Portal']);
 });
 
+test('Ctrl with plus, minus or zero does not zoom, and the page still sees the keys', async () => {
+  await app.session.execute(`
+    window.__keys = [];
+    addEventListener('keydown', (event) => event.ctrlKey && event.key !== 'Control' && __keys.push(event.key), true);
+  `);
+  const before = await app.session.execute('return [innerWidth, innerHeight, devicePixelRatio]');
+  const control = '\uE009';
+  for (const key of ['=', '+', '-', '0']) {
+    await app.session.send('POST', '/actions', {
+      actions: [{ type: 'key', id: 'keyboard', actions: [{ type: 'keyDown', value: control }, { type: 'keyDown', value: key }, { type: 'keyUp', value: key }, { type: 'keyUp', value: control }] }],
+    });
+  }
+  const seen = await app.session.execute('return { keys: __keys, size: [innerWidth, innerHeight, devicePixelRatio] }');
+  // Without Shift the plus key arrives as "=" on this keyboard layout.
+  assert.deepEqual(seen.keys.filter((key) => key !== '+' && key !== '='), ['-', '0']);
+  assert.equal(seen.keys.length, 4);
+  assert.deepEqual(seen.size, before);
+});
+
 test('closing the window ends the process with status 0', async () => {
   assert.equal(await app.close(), 0, app.log());
 });
