@@ -101,6 +101,7 @@ export class RunningApp {
       try {
         process.kill(pid, 'SIGTERM');
       } catch {}
+      await waitFor(() => this.exitStatus() !== null, { what: 'the app to end', timeoutMs: 10_000 }).catch(() => {});
     }
   }
 

@@ -65,6 +65,7 @@ await new Promise((resolve) => report.once('end', resolve));
 
 driver.kill();
 await new Promise((resolve) => (driver.exitCode !== null ? resolve() : driver.once('exit', resolve)));
-rmSync(scratch, { recursive: true, force: true });
+// Web processes of a killed app may still be writing their caches for a moment.
+rmSync(scratch, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
 console.log(`\n${passed} passed, ${failed} failed`);
 process.exitCode = failed === 0 && passed > 0 ? 0 : 1;
