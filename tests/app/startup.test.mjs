@@ -81,7 +81,9 @@ async function inspectorListens(executable) {
     }
     return false;
   } finally {
+    const ended = new Promise((resolve) => (app.exitCode !== null || app.signalCode !== null ? resolve() : app.once('exit', resolve)));
     app.kill('SIGTERM');
+    await ended;
   }
 }
 
