@@ -12,6 +12,7 @@ import { Session } from './webdriver.mjs';
 export const root = resolve(import.meta.dirname, '../..');
 export const testApp = join(root, 'build/shell/quillorn-webdriver');
 export const releaseApp = join(root, 'build/shell/quillorn');
+export const closeWindowTool = join(root, 'build/shell/tests/close-window');
 export const appOrigin = 'quillorn://app.localhost';
 export const artifacts = join(root, 'tests/artifacts/app');
 const launcher = join(root, 'tests/app/launch-app.sh');
