@@ -8,7 +8,7 @@ import { closeWindowTool, makeHome, releaseApp } from './harness.mjs';
 
 // The shipped executable, without WebDriver: its window closed the way a window
 // manager's close button closes it.
-test('the release app opens a 1200 × 800 window and a close request ends it with status 0', async () => {
+test('the release app opens a 1200 × 800 window with its icons, and a close request ends it with status 0', async () => {
   const home = makeHome();
   const env = {
     PATH: process.env.PATH,
@@ -24,7 +24,9 @@ test('the release app opens a 1200 × 800 window and a close request ends it wit
   const ended = new Promise((resolve) => app.once('exit', (code, signal) => resolve({ code, signal })));
   try {
     const { stdout } = await promisify(execFile)(closeWindowTool, ['Quillorn'], { env: { DISPLAY: process.env.DISPLAY } });
-    assert.equal(stdout.trim(), '1200x800');
+    const [size, ...icons] = stdout.trim().split('\n');
+    assert.equal(size, '1200x800');
+    assert.deepEqual(icons, [16, 24, 32, 48, 64, 72, 96, 128, 256].map((pixels) => `icon ${pixels}x${pixels}`));
     assert.deepEqual(await ended, { code: 0, signal: null }, stderr);
     assert.ok(existsSync(join(home, 'data/com.quillorn.app/web-data')), 'the profile lives in the data folder');
   } finally {

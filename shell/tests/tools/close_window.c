@@ -1,5 +1,6 @@
 // Test helper: asks the top-level window with a given title to close, the way a window
-// manager's close button does (a WM_DELETE_WINDOW message), and prints its inner size.
+// manager's close button does (a WM_DELETE_WINDOW message). Before that it prints the
+// window's size and then the sizes of the icons it offers the desktop, one line each.
 // usage: close-window TITLE [--size-only]   Waits up to 20 s for the window to appear.
 // Exit status: 0 done, 1 no such window, 2 usage or display error.
 
@@ -25,6 +26,25 @@ static int has_title(Display* display, Window window, const char* title)
         XFree(value);
     }
     return match;
+}
+
+// _NET_WM_ICON holds the icons one after another: width, height, then the pixels.
+static void print_icon_sizes(Display* display, Window window)
+{
+    Atom type;
+    int format;
+    unsigned long count, remaining;
+    unsigned char* value = NULL;
+    Atom net_wm_icon = XInternAtom(display, "_NET_WM_ICON", False);
+    if (XGetWindowProperty(display, window, net_wm_icon, 0, 1L << 24, False, XA_CARDINAL, &type, &format, &count, &remaining, &value) != Success || !value)
+        return;
+    const long* data = (const long*)value; // format 32 arrives as longs
+    for (unsigned long at = 0; at + 2 <= count;) {
+        long width = data[at], height = data[at + 1];
+        printf("icon %ldx%ld\n", width, height);
+        at += 2 + (unsigned long)(width * height);
+    }
+    XFree(value);
 }
 
 static Window find_window(Display* display, Window parent, const char* title)
@@ -71,6 +91,7 @@ int main(int argc, char** argv)
     XWindowAttributes attributes;
     XGetWindowAttributes(display, window, &attributes);
     printf("%dx%d\n", attributes.width, attributes.height);
+    print_icon_sizes(display, window);
     fflush(stdout);
     if (argc > 2 && strcmp(argv[2], "--size-only") == 0)
         return 0;
