@@ -88,7 +88,10 @@ for (let run = 0; run < runsEach; ++run) {
   }
 }
 
-console.log(`\nmedians of ${runsEach} runs each`);
+// The machine is shared, so its load drifts during a session. Each round runs both once,
+// back to back; the median of the rounds' ratios is less swayed by drift than the ratio
+// of the medians.
+console.log(`\nmedians of ${runsEach} runs each; ratio = median over rounds of app / bare`);
 const rows = [
   ['first script run (ms)', 'script'],
   ['first paint (ms)', 'paint'],
@@ -98,5 +101,9 @@ const rows = [
 for (const [label, key] of rows) {
   const app = median(results.app.map((result) => result[key]));
   const bare = median(results.bare.map((result) => result[key]));
-  console.log(`${label.padEnd(36)} app ${app.toFixed(1).padStart(7)}  bare ${bare.toFixed(1).padStart(7)}  ratio ${(app / bare).toFixed(2)}`);
+  const ratios = results.app.map((result, round) => result[key] / results.bare[round][key]);
+  console.log(
+    `${label.padEnd(36)} app ${app.toFixed(1).padStart(7)}  bare ${bare.toFixed(1).padStart(7)}  ` +
+      `ratio ${median(ratios).toFixed(2)} (rounds ${Math.min(...ratios).toFixed(2)} to ${Math.max(...ratios).toFixed(2)})`,
+  );
 }
