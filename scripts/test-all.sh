@@ -22,3 +22,6 @@ npx vitest run
 
 echo "== browser tests"
 npx playwright test
+
+echo "== desktop app tests"
+tests/app/run.sh
