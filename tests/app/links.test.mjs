@@ -36,6 +36,8 @@ after(async () => {
 });
 
 test('a link to another origin opens in the browser and the window stays on the portal', async () => {
+  const portalUrl = await app.session.currentUrl();
+  assert.ok(portalUrl.startsWith(`${appOrigin}/`), portalUrl);
   await app.session.execute(`
     // An embedded frame of another origin is no navigation of the window: the policy
     // refuses it and it must not reach the browser either.
@@ -58,15 +60,16 @@ test('a link to another origin opens in the browser and the window stays on the 
   await sleep(500);
 
   assert.deepEqual(openedLinks().sort(), ['https://127.0.0.1:58443/lesson-link?page=2', 'https://127.0.0.1:58443/new-window-link']);
-  assert.equal(await app.session.currentUrl(), `${appOrigin}/`);
+  assert.equal(await app.session.currentUrl(), portalUrl);
   assert.deepEqual(await app.session.send('GET', '/window/handles').then((handles) => handles.length), 1);
 });
 
 test('addresses that are neither ours nor the web are refused in place', async () => {
+  const portalUrl = await app.session.currentUrl();
   for (const address of ['file:///etc/hostname', 'quillorn://other.localhost/', 'quillorn://app.localhost:8080/']) {
     await app.session.execute('location.href = arguments[0]', [address]);
     await sleep(300);
-    assert.equal(await app.session.currentUrl(), `${appOrigin}/`, address);
+    assert.equal(await app.session.currentUrl(), portalUrl, address);
   }
   assert.equal(openedLinks().length, 2, 'nothing more reached the browser');
 });

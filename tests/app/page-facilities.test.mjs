@@ -115,6 +115,7 @@ test('object URLs work until revoked, and history push and replace keep the port
   `);
   assert.deepEqual(objectUrls, { prefix: `blob:${appOrigin}/`, before: 'loaded 1x1', after: 'failed' });
 
+  const startPath = await app.session.execute('return location.pathname');
   const history = await app.session.execute(`
     const start = history.length;
     history.pushState({ step: 1 }, '', '/courses/abc');
@@ -126,7 +127,7 @@ test('object URLs work until revoked, and history push and replace keep the port
   assert.deepEqual(history, { afterPush: ['/courses/abc', 1], afterReplace: ['/login', 1, 2] });
 
   await app.session.send('POST', '/back', {});
-  assert.equal(await app.session.execute('return location.pathname'), '/');
+  assert.equal(await app.session.execute('return location.pathname'), startPath);
   await app.session.send('POST', '/forward', {});
   assert.equal(await app.session.execute('return location.pathname'), '/login');
   // A reload at the replaced path is answered with the host document.

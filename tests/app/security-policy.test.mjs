@@ -13,8 +13,9 @@ after(async () => {
 // WebDriver scripts run in the page's own world, so what they try is held to the
 // page's policy exactly as the portal's own code would be.
 test('the policy header lets the bundle run and refuses inline script and eval', async () => {
-  const bundleRendered = await app.session.execute('return document.querySelector("#root > h1")?.textContent ?? null');
-  assert.equal(bundleRendered, 'Student Portal');
+  // Only the bundle puts anything into the host document's empty root.
+  const bundleRendered = await app.session.execute('return document.getElementById("root").childElementCount > 0');
+  assert.equal(bundleRendered, true);
 
   const result = await app.session.executeAsync(`
     const done = arguments[arguments.length - 1];

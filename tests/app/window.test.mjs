@@ -13,12 +13,14 @@ after(async () => {
 const innerSize = () => app.session.execute('return [window.innerWidth, window.innerHeight]');
 
 test('the app starts at the root of its private origin with the host document', async () => {
-  assert.equal(await app.session.currentUrl(), `${appOrigin}/`);
+  // The document was loaded at "/"; without a session the portal then moves on to /login.
+  assert.equal(await app.session.execute('return performance.getEntriesByType("navigation")[0].name'), `${appOrigin}/`);
+  assert.equal(await app.session.currentUrl(), `${appOrigin}/login`);
   assert.equal(await app.session.title(), 'Redazed Ezoreviv Odi');
   const page = await app.session.execute(
-    'return { origin: location.origin, secure: isSecureContext, root: document.getElementById("root").textContent }',
+    'return { origin: location.origin, secure: isSecureContext, rendered: document.getElementById("root").childElementCount > 0 }',
   );
-  assert.deepEqual(page, { origin: appOrigin, secure: true, root: 'Student Portal' });
+  assert.deepEqual(page, { origin: appOrigin, secure: true, rendered: true });
   await app.screenshot('portal-at-start');
 });
 
@@ -33,12 +35,17 @@ test('the page is 1200 × 800 at start, cannot shrink below 800 × 600 and has n
 });
 
 test('a history-style path loaded afresh gets the host document', async () => {
+  // With a session the guarded path stays where it is, so the reload really asks for it.
+  await app.session.execute('localStorage.setItem("auth_token", "window-test-token")');
   await app.session.navigate(`${appOrigin}/courses/abc`);
   await app.waitForPortal();
   await app.session.refresh();
   await app.waitForPortal();
-  const page = await app.session.execute('return [location.pathname, document.title, document.getElementById("root").textContent]');
+  const page = await app.session.execute(
+    'return [location.pathname, document.title, document.querySelector("#root h1")?.textContent ?? null]',
+  );
   assert.deepEqual(page, ['/courses/abc', 'Redazed Ezoreviv Odi', 'Student Portal']);
+  await app.session.execute('localStorage.removeItem("auth_token")');
 });
 
 test('Ctrl with plus, minus or zero does not zoom, and the page still sees the keys', async () => {
