@@ -11,8 +11,9 @@ packages=(
   # tests and measurements
   libgtest-dev libgmock-dev googletest libbenchmark-dev clang-14 libclang-rt-14-dev hyperfine
   chromium xvfb xauth webkit2gtk-driver
-  # the web view's runtime: GL for the web process, codecs for lesson media, fonts (text and the emoji the views show as icons)
-  libgl1-mesa-dri gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav gstreamer1.0-gl
+  # the web view's runtime: GL for the web process, its sandbox, codecs for lesson media,
+  # fonts (text and the emoji the views show as icons)
+  libgl1-mesa-dri bubblewrap gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav gstreamer1.0-gl
   fonts-dejavu-core fonts-noto-color-emoji
 )
 if ! command -v node >/dev/null 2>&1; then

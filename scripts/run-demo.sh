@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and serves the portal for a browser.
+# Installs what is missing, builds everything and opens the desktop app.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -7,6 +7,4 @@ scripts/install-deps.sh
 cmake -S . -B build -G Ninja
 cmake --build build
 
-port=${QUILLORN_PORT:-4173}
-echo "Open http://quillorn.localhost:$port/ in a browser (Ctrl+C stops the server)."
-exec build/shell/quillorn-serve --port "$port"
+exec build/shell/quillorn

@@ -24,3 +24,6 @@ echo "== browser tests"
 # The portal under test talks to the tests' own content server, so it has its own build.
 scripts/build-browser-test-portal.sh
 npx playwright test
+
+echo "== desktop app tests"
+tests/app/run.sh

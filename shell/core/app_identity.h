@@ -9,6 +9,7 @@ namespace quillorn {
 inline constexpr std::string_view product_name = "Quillorn";
 inline constexpr std::string_view product_version = "0.1.0";
 inline constexpr std::string_view application_identifier = "com.quillorn.app";
+inline constexpr std::string_view package_name = "quillorn";
 
 inline constexpr std::string_view app_scheme = "quillorn";
 inline constexpr std::string_view app_origin = "quillorn://app.localhost";

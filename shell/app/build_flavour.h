@@ -1,0 +1,22 @@
+#pragma once
+
+// What distinguishes the executables built from the same program: the release app, the
+// test build that WebDriver may drive, and the start-up measurement build.
+
+#include "web_view_settings.h"
+
+#include <string>
+#include <vector>
+
+namespace quillorn {
+
+struct BuildFlavour {
+    platform::Automation automation { platform::Automation::Refused };
+    platform::ConsoleMessages console_messages { platform::ConsoleMessages::Discarded };
+    std::vector<std::string> extra_document_start_scripts;
+};
+
+// Runs the whole program: start-up, the event loop, exit. Returns the exit status.
+int run_quillorn(const BuildFlavour&);
+
+} // namespace quillorn

@@ -1,0 +1,62 @@
+#include "data_folder.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+
+namespace quillorn {
+
+namespace {
+
+std::string quoted(const std::filesystem::path& path)
+{
+    return "\"" + path.string() + "\"";
+}
+
+Result<bool> ensure_writable_folder(const std::filesystem::path& folder)
+{
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error)
+        return Error { "the data folder " + quoted(folder) + " cannot be created: " + error.message() };
+    if (!std::filesystem::is_directory(folder, error))
+        return Error { "the data folder " + quoted(folder) + " is not a folder" };
+
+    // access(W_OK) says yes to root on a read-only mount; only a real write proves it.
+    std::string probe = (folder / ".write-probe-XXXXXX").string();
+    int descriptor = ::mkostemp(probe.data(), O_CLOEXEC);
+    if (descriptor < 0)
+        return Error { "the data folder " + quoted(folder) + " is not writable: " + std::strerror(errno) };
+    ::close(descriptor);
+    ::unlink(probe.c_str());
+    return true;
+}
+
+} // namespace
+
+Result<DataFolder> locate_data_folder(const char* xdg_data_home, const char* home, std::string_view application_identifier)
+{
+    std::filesystem::path base;
+    if (xdg_data_home && std::filesystem::path(xdg_data_home).is_absolute())
+        base = xdg_data_home;
+    else if (home && std::filesystem::path(home).is_absolute())
+        base = std::filesystem::path(home) / ".local" / "share";
+    else
+        return Error { "the user's data folder cannot be determined: neither XDG_DATA_HOME nor HOME names an absolute path" };
+
+    auto root = base / application_identifier;
+    return DataFolder { root, root / "web-data", root / "web-cache" };
+}
+
+Result<DataFolder> prepare_data_folder(DataFolder folder)
+{
+    for (const auto& path : { folder.root, folder.web_data, folder.web_cache }) {
+        if (auto writable = ensure_writable_folder(path); !writable)
+            return Error { writable.error() };
+    }
+    return folder;
+}
+
+} // namespace quillorn

@@ -1,0 +1,32 @@
+#pragma once
+
+// The desktop's event loop, owned by the start-up thread for the whole run.
+
+#include "result.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace quillorn::platform {
+
+class EventLoop {
+public:
+    // Connects to the display; fails when there is none to connect to. The names are
+    // what the desktop shows for the application (window class, task switcher).
+    [[nodiscard]] static Result<std::unique_ptr<EventLoop>> create(std::string_view program_name, std::string_view display_name);
+    ~EventLoop();
+
+    EventLoop(const EventLoop&) = delete;
+    EventLoop& operator=(const EventLoop&) = delete;
+
+    // Calls when_ready once from inside the running loop, then runs until quit().
+    void run(std::function<void()> when_ready);
+    void quit();
+
+private:
+    EventLoop() = default;
+};
+
+} // namespace quillorn::platform

@@ -1,0 +1,45 @@
+#include "event_loop.h"
+
+#include <gtk/gtk.h>
+
+#include <cstdlib>
+
+namespace quillorn::platform {
+
+Result<std::unique_ptr<EventLoop>> EventLoop::create(std::string_view program_name, std::string_view display_name)
+{
+    g_set_prgname(std::string(program_name).c_str());
+    g_set_application_name(std::string(display_name).c_str());
+    if (!gtk_init_check(nullptr, nullptr)) {
+        const char* display = std::getenv("DISPLAY");
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        if (!display && !wayland)
+            return Error { "no graphical display to open (neither DISPLAY nor WAYLAND_DISPLAY is set)" };
+        return Error { std::string("the graphical display cannot be opened (") + (display ? "DISPLAY=" : "WAYLAND_DISPLAY=")
+            + (display ? display : wayland) + ")" };
+    }
+    return std::unique_ptr<EventLoop>(new EventLoop);
+}
+
+EventLoop::~EventLoop() = default;
+
+void EventLoop::run(std::function<void()> when_ready)
+{
+    auto* ready = new std::function<void()>(std::move(when_ready));
+    g_idle_add_full(
+        G_PRIORITY_HIGH,
+        [](gpointer data) -> gboolean {
+            (*static_cast<std::function<void()>*>(data))();
+            return G_SOURCE_REMOVE;
+        },
+        ready, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+    gtk_main();
+}
+
+void EventLoop::quit()
+{
+    if (gtk_main_level() > 0)
+        gtk_main_quit();
+}
+
+} // namespace quillorn::platform

@@ -1,0 +1,77 @@
+#pragma once
+
+// Everything the web view of the main window is created with. Plain data: the
+// application fills it in, a backend realises it with its toolkit.
+
+#include "asset_server.h"
+#include "result.h"
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillorn::platform {
+
+enum class Automation {
+    Refused, // release builds: no remote inspector, no WebDriver
+    Allowed, // test builds only: WebDriver may drive the window
+};
+
+enum class ConsoleMessages {
+    Discarded,
+    ToStandardError, // for measurements that read what the page logs
+};
+
+// The application's private origin. Every request to it goes to answer_request, which
+// runs on worker threads, several at once; the backend finishes each request on the
+// event loop's thread.
+struct PrivateOrigin {
+    std::string scheme; // "quillorn"
+    std::string origin; // "quillorn://app.localhost"
+    std::function<AssetResponse(std::string_view address)> answer_request;
+};
+
+// A call that arrived from a page through the host channel. The origin is the calling
+// document's, stamped by the channel itself, never taken from the page's message.
+struct HostCall {
+    std::string origin;
+    std::string message;
+};
+
+// The page-to-host channel. bridge_script runs before the page's own scripts in a world
+// of its own that page scripts cannot reach; there it finds the function
+// `postToHost(message: string): Promise<string>`, which delivers message to handle_call
+// on the event loop's thread and settles with its reply or its error.
+struct HostChannel {
+    std::string bridge_script;
+    std::function<Result<std::string>(const HostCall&)> handle_call;
+};
+
+// A certificate the web view trusts for one host (the bundled demo server on loopback).
+struct TrustedCertificate {
+    std::string pem;
+    std::string host;
+};
+
+struct ApplicationInfo {
+    std::string name;
+    int major { 0 }, minor { 0 }, micro { 0 };
+};
+
+struct WebViewSettings {
+    std::filesystem::path data_directory;  // persistent profile: IndexedDB, localStorage, ...
+    std::filesystem::path cache_directory; // the Cache API store and the HTTP cache
+    PrivateOrigin private_origin;
+    std::string first_address;
+    std::vector<std::string> document_start_scripts; // run in the page's own world
+    std::optional<HostChannel> host_channel;
+    std::optional<TrustedCertificate> trusted_certificate;
+    ApplicationInfo application;
+    Automation automation { Automation::Refused };
+    ConsoleMessages console_messages { ConsoleMessages::Discarded };
+};
+
+} // namespace quillorn::platform

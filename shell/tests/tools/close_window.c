@@ -1,0 +1,111 @@
+// Test helper: asks the top-level window with a given title to close, the way a window
+// manager's close button does (a WM_DELETE_WINDOW message). Before that it prints the
+// window's size and then the sizes of the icons it offers the desktop, one line each.
+// usage: close-window TITLE [--size-only]   Waits up to 20 s for the window to appear.
+// Exit status: 0 done, 1 no such window, 2 usage or display error.
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <stdio.h>
+#include <string.h>
+#include <unistd.h>
+
+static int has_title(Display* display, Window window, const char* title)
+{
+    Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    Atom net_wm_name = XInternAtom(display, "_NET_WM_NAME", False);
+    Atom type;
+    int format;
+    unsigned long count, remaining;
+    unsigned char* value = NULL;
+    int match = 0;
+    if (XGetWindowProperty(display, window, net_wm_name, 0, 1024, False, utf8, &type, &format, &count, &remaining, &value) == Success && value) {
+        match = strcmp((const char*)value, title) == 0;
+        XFree(value);
+    }
+    return match;
+}
+
+// _NET_WM_ICON holds the icons one after another: width, height, then the pixels.
+static void print_icon_sizes(Display* display, Window window)
+{
+    Atom type;
+    int format;
+    unsigned long count, remaining;
+    unsigned char* value = NULL;
+    Atom net_wm_icon = XInternAtom(display, "_NET_WM_ICON", False);
+    if (XGetWindowProperty(display, window, net_wm_icon, 0, 1L << 24, False, XA_CARDINAL, &type, &format, &count, &remaining, &value) != Success || !value)
+        return;
+    const long* data = (const long*)value; // format 32 arrives as longs
+    for (unsigned long at = 0; at + 2 <= count;) {
+        long width = data[at], height = data[at + 1];
+        printf("icon %ldx%ld\n", width, height);
+        at += 2 + (unsigned long)(width * height);
+    }
+    XFree(value);
+}
+
+static Window find_window(Display* display, Window parent, const char* title)
+{
+    Window root, parent_of, *children = NULL;
+    unsigned int count = 0;
+    if (!XQueryTree(display, parent, &root, &parent_of, &children, &count))
+        return 0;
+    Window found = 0;
+    for (unsigned int i = 0; i < count && !found; ++i) {
+        XWindowAttributes attributes;
+        if (has_title(display, children[i], title) && XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable)
+            found = children[i];
+        else
+            found = find_window(display, children[i], title);
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        fprintf(stderr, "usage: close-window TITLE [--size-only]\n");
+        return 2;
+    }
+    Display* display = XOpenDisplay(NULL);
+    if (!display) {
+        fprintf(stderr, "close-window: cannot open the display\n");
+        return 2;
+    }
+    Window window = 0;
+    for (int tries = 0; tries < 200 && !window; ++tries) {
+        window = find_window(display, DefaultRootWindow(display), argv[1]);
+        if (!window)
+            usleep(100 * 1000);
+    }
+    if (!window) {
+        fprintf(stderr, "close-window: no window titled \"%s\"\n", argv[1]);
+        return 1;
+    }
+
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display, window, &attributes);
+    printf("%dx%d\n", attributes.width, attributes.height);
+    print_icon_sizes(display, window);
+    fflush(stdout);
+    if (argc > 2 && strcmp(argv[2], "--size-only") == 0)
+        return 0;
+
+    XEvent event;
+    memset(&event, 0, sizeof event);
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = (long)XInternAtom(display, "WM_DELETE_WINDOW", False);
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XFlush(display);
+    XCloseDisplay(display);
+    return 0;
+}

@@ -1,0 +1,133 @@
+// Launches the desktop app for a test through WebKitWebDriver and ends it afterwards.
+// Each launch gets a home folder of the test's own; a test may launch twice with the
+// same folder to see what survives a restart.
+
+import { spawn } from 'node:child_process';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { Session } from './webdriver.mjs';
+
+export const root = resolve(import.meta.dirname, '../..');
+export const testApp = join(root, 'build/shell/quillorn-webdriver');
+export const releaseApp = join(root, 'build/shell/quillorn');
+export const closeWindowTool = join(root, 'build/shell/tests/close-window');
+export const appOrigin = 'quillorn://app.localhost';
+export const artifacts = join(root, 'tests/artifacts/app');
+const launcher = join(root, 'tests/app/launch-app.sh');
+
+export function driverUrl() {
+  const url = process.env.QUILLORN_WEBDRIVER_URL;
+  if (!url) throw new Error('QUILLORN_WEBDRIVER_URL is not set: run the tests through tests/app/run.sh');
+  return url;
+}
+
+export function makeHome() {
+  return mkdtempSync(join(tmpdir(), 'quillorn-app-test-'));
+}
+
+export async function waitFor(check, { timeoutMs = 10_000, what = 'condition' } = {}) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    await sleep(100);
+  }
+}
+
+export class RunningApp {
+  constructor(session, home) {
+    this.session = session;
+    this.home = home;
+  }
+
+  static async launch(home = makeHome(), { app = testApp } = {}) {
+    for (const name of ['app.status', 'app.pid']) {
+      if (existsSync(join(home, name))) writeFileSync(join(home, name), '');
+    }
+    const session = await Session.create(driverUrl(), {
+      'webkitgtk:browserOptions': { binary: launcher, args: [home, app] },
+    });
+    const running = new RunningApp(session, home);
+    await running.waitForPortal();
+    return running;
+  }
+
+  // The portal is up once its bundle has rendered into #root.
+  waitForPortal() {
+    return waitFor(
+      async () => {
+        try {
+          return await this.session.execute('return document.readyState === "complete" && document.querySelector("#root > *") !== null');
+        } catch {
+          return false;
+        }
+      },
+      { what: 'the portal to render' },
+    );
+  }
+
+  exitStatus() {
+    const file = join(this.home, 'app.status');
+    if (!existsSync(file)) return null;
+    const text = readFileSync(file, 'utf8').trim();
+    return text === '' ? null : Number(text);
+  }
+
+  log() {
+    const file = join(this.home, 'app.log');
+    return existsSync(file) ? readFileSync(file, 'utf8') : '';
+  }
+
+  // Closes the window the way WebDriver does and returns the app's exit status.
+  async close() {
+    await this.session.closeWindow().catch(() => {});
+    const ended = await waitFor(() => this.exitStatus() !== null && { status: this.exitStatus() }, {
+      what: 'the app to exit',
+      timeoutMs: 15_000,
+    }).catch(() => ({ status: null }));
+    await this.session.delete().catch(() => {});
+    return ended.status;
+  }
+
+  // For after a failed test: make sure nothing of this launch stays behind.
+  async end() {
+    await this.session.delete().catch(() => {});
+    if (this.exitStatus() !== null) return;
+    const pidFile = join(this.home, 'app.pid');
+    const pid = existsSync(pidFile) ? Number(readFileSync(pidFile, 'utf8').trim()) : 0;
+    if (pid > 0) {
+      try {
+        process.kill(pid, 'SIGTERM');
+      } catch {}
+      await waitFor(() => this.exitStatus() !== null, { what: 'the app to end', timeoutMs: 10_000 }).catch(() => {});
+    }
+  }
+
+  async screenshot(name) {
+    mkdirSync(artifacts, { recursive: true });
+    const file = join(artifacts, `${name}.png`);
+    writeFileSync(file, await this.session.screenshotPng());
+    return file;
+  }
+}
+
+// Runs an executable directly (no driver) and collects how it ended.
+export function runDirectly(executable, env, { timeoutMs = 20_000 } = {}) {
+  return new Promise((resolvePromise, reject) => {
+    const child = spawn(executable, [], { env, stdio: ['ignore', 'pipe', 'pipe'] });
+    let stderr = '';
+    child.stderr.on('data', (chunk) => (stderr += chunk));
+    child.stdout.resume();
+    const timer = setTimeout(() => {
+      child.kill('SIGKILL');
+      reject(new Error(`${executable} did not end within ${timeoutMs} ms; stderr: ${stderr}`));
+    }, timeoutMs);
+    child.on('exit', (code, signal) => {
+      clearTimeout(timer);
+      resolvePromise({ code, signal, stderr });
+    });
+  });
+}
