@@ -26,4 +26,6 @@ scripts/build-browser-test-portal.sh
 npx playwright test
 
 echo "== desktop app tests"
+# The sign-in journey needs an app built against the tests' own content server.
+scripts/build-app-with-test-server.sh
 tests/app/run.sh

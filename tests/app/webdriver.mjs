@@ -74,6 +74,11 @@ export class Session {
     return this.send('POST', `/element/${elementId}/click`, {});
   }
 
+  // Types the text into the element as keystrokes.
+  sendKeys(elementId, text) {
+    return this.send('POST', `/element/${elementId}/value`, { text });
+  }
+
   async screenshotPng() {
     return Buffer.from(await this.send('GET', '/screenshot'), 'base64');
   }
