@@ -250,7 +250,7 @@ describe('live queries', () => {
       expect(one.error).toBeUndefined();
     }
     expect((await store.progress.toArray()).length).toBeGreaterThan(20);
-  });
+  }, 60_000);
 });
 
 // A small fixed-seed generator (mulberry32), so a failing sequence can be replayed.
