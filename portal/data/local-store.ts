@@ -221,17 +221,27 @@ class ExplicitTransactionContext implements OperationContext {
   constructor(private readonly native: NativeTransaction) {}
 
   run<T>(table: TableName, mode: TransactionMode, work: (transaction: NativeTransaction) => Promise<T>): Promise<T> {
-    let result: Promise<T>;
-    if (!this.native.includes(table)) {
-      result = Promise.reject(new StoreError(`The table "${table}" is not part of this transaction`));
-    } else {
+    const native = this.native;
+    const attempt = (): Promise<T> => {
+      if (!native.includes(table)) return Promise.reject(new StoreError(`The table "${table}" is not part of this transaction`));
       try {
-        result = work(this.native);
+        return work(native);
       } catch (error) {
-        result = Promise.reject(error);
+        return Promise.reject(error);
       }
-    }
-    if (mode === 'readwrite') result.catch((error: unknown) => this.native.abort(error));
+    };
+    // Every operation places its first request before it awaits anything, so an inactive
+    // transaction refuses that first request and nothing of the operation is placed yet:
+    // it is safe to run it again at the next request callback.
+    const result = attempt().catch((error: unknown) => {
+      if (!isInactiveTransactionError(error)) throw error;
+      return new Promise<T>((resolve, reject) => native.deferUntilActive(() => attempt().then(resolve, reject)));
+    });
+    if (mode === 'readwrite') result.catch((error: unknown) => native.abort(error));
     return result;
   }
+}
+
+function isInactiveTransactionError(error: unknown): boolean {
+  return typeof error === 'object' && error !== null && (error as { name?: unknown }).name === 'TransactionInactiveError';
 }

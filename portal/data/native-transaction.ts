@@ -14,6 +14,8 @@ export class NativeTransaction {
   private readonly tableSet: ReadonlySet<TableName>;
   private pendingRequests = 0;
   private keepingAlive = false;
+  // Work waiting for the next request callback, the only time requests can be placed.
+  private deferred: Array<() => void> = [];
   private failure: Error | null = null;
   private ended = false;
 
@@ -81,18 +83,23 @@ export class NativeTransaction {
   // fails, and when a write fails after some of its records were already handed over.
   abort(reason: unknown): void {
     this.keepingAlive = false;
-    if (this.ended) return;
+    if (this.ended) {
+      this.runDeferredNow();
+      return;
+    }
     this.failure ??= asError(reason, 'The transaction was aborted');
     try {
       this.transaction.abort();
     } catch {
       // Already committing or finished: `finished` tells what happened.
     }
+    this.runDeferredNow();
   }
 
   // Asks the platform to commit once the requests made so far are done.
   commit(): void {
     this.keepingAlive = false;
+    this.runDeferredNow();
     if (this.ended) return;
     try {
       this.transaction.commit?.();
@@ -110,8 +117,25 @@ export class NativeTransaction {
     if (this.pendingRequests === 0) this.issueKeepAlive();
   }
 
+  // Requests can only be placed while the transaction is active: in the task that created it
+  // and in the callbacks of its requests. Work that comes later (after a body awaited a timer)
+  // runs in the next callback, which the keep-alive guarantees.
+  deferUntilActive(work: () => void): void {
+    if (!this.keepingAlive || this.ended) {
+      work();
+      return;
+    }
+    this.deferred.push(work);
+    if (this.pendingRequests === 0) this.issueKeepAlive();
+  }
+
   private requestSettled(): void {
     this.pendingRequests -= 1;
+    if (this.deferred.length > 0) {
+      const waiting = this.deferred;
+      this.deferred = [];
+      for (const work of waiting) work();
+    }
     if (this.keepingAlive && this.pendingRequests === 0) this.issueKeepAlive();
   }
 
@@ -122,6 +146,7 @@ export class NativeTransaction {
       probe = this.transaction.objectStore(this.tables[0] as TableName).get(KEEP_ALIVE_KEY);
     } catch {
       this.keepingAlive = false;
+      this.runDeferredNow();
       return;
     }
     this.pendingRequests += 1;
@@ -130,7 +155,15 @@ export class NativeTransaction {
       event.preventDefault();
       this.keepingAlive = false;
       this.pendingRequests -= 1;
+      this.runDeferredNow();
     };
+  }
+
+  // The transaction can no longer be kept: waiting work runs now and fails with the platform's error.
+  private runDeferredNow(): void {
+    const waiting = this.deferred;
+    this.deferred = [];
+    for (const work of waiting) work();
   }
 }
 
