@@ -1,4 +1,4 @@
-import { IDBFactory } from 'fake-indexeddb';
+import { IDBFactory, forceCloseDatabase } from 'fake-indexeddb';
 import { describe, expect, test } from 'vitest';
 import type { ChangeSet } from './change-set';
 import { LocalStore } from './local-store';
@@ -76,6 +76,23 @@ describe('opening', () => {
     const reasons = results.map((result) => (result.status === 'rejected' ? (result.reason as Error).name : 'fulfilled'));
     expect(reasons).toEqual(['VersionError', 'VersionError', 'VersionError']);
     await expect(store.lessons.toArray()).rejects.toMatchObject({ name: 'VersionError' });
+  });
+
+  test('a connection the platform closes is opened again at the next operation', async () => {
+    const factory = new IDBFactory();
+    const connections: IDBDatabase[] = [];
+    const watched = {
+      open: (name: string, version?: number) => {
+        const request = factory.open(name, version);
+        request.addEventListener('success', () => connections.push(request.result));
+        return request;
+      },
+    } as unknown as IDBFactory;
+    const store = new LocalStore({ factory: watched });
+    await store.courses.put(course('c1'));
+    forceCloseDatabase(connections[0] as unknown as Parameters<typeof forceCloseDatabase>[0]);
+    expect((await store.courses.get('c1'))?.id).toBe('c1');
+    expect(connections).toHaveLength(2);
   });
 
   test('a page without an indexed database fails with a clear message', async () => {

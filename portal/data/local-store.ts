@@ -6,9 +6,9 @@ import { ChangeHub } from './change-hub';
 import { NativeTransaction, type TransactionMode } from './native-transaction';
 import type { OperationContext } from './operation-context';
 import type { ReadSet } from './read-set';
-import { DATABASE_NAME, SCHEMA_VERSION, tableNames, tables, type TableName } from './schema';
+import { DATABASE_NAME, SCHEMA_VERSION, tableNames, tables, type QueryableField, type TableName } from './schema';
 import { StoreError, asError } from './store-error';
-import { Table } from './table';
+import { Table, type QueryValue, type Selection } from './table';
 
 export type StoreTables = { readonly [N in TableName]: Table<N> };
 // Inside a transaction only the listed tables can be reached.
@@ -28,7 +28,14 @@ type OpenState =
 
 // Read-only view of the tables, given to live query functions.
 export type StoreReader = { readonly [N in TableName]: ReadOnlyTable<N> };
-export type ReadOnlyTable<N extends TableName> = Pick<Table<N>, 'get' | 'toArray' | 'filter' | 'where'>;
+export type ReadOnlyTable<N extends TableName> = Pick<Table<N>, 'get' | 'toArray' | 'filter'> & {
+  where<F extends QueryableField<N>>(field: F): ReadOnlyWhereClause<N, F>;
+};
+export interface ReadOnlyWhereClause<N extends TableName, F extends QueryableField<N>> {
+  equals(value: QueryValue<N, F>): ReadOnlySelection<N>;
+  anyOf(values: readonly QueryValue<N, F>[]): ReadOnlySelection<N>;
+}
+export type ReadOnlySelection<N extends TableName> = Pick<Selection<N>, 'toArray' | 'sortBy'>;
 
 export interface LocalStore extends StoreTables {}
 
@@ -130,7 +137,13 @@ export class LocalStore {
         } catch (error) {
           return reject(error);
         }
-        work(native).then(
+        let outcome: Promise<T>;
+        try {
+          outcome = work(native);
+        } catch (error) {
+          outcome = Promise.reject(error);
+        }
+        outcome.then(
           (value) => {
             if (mode === 'readonly') return resolve(value);
             native.commit();
@@ -195,6 +208,11 @@ export class LocalStore {
   }
 
   private settleOpening(database: IDBDatabase | null, error: Error | null): void {
+    // The platform closes the connection when the page's storage is cleared under it; the
+    // next operation then opens the database again instead of failing for the page's life.
+    database?.addEventListener('close', () => {
+      if (this.state.kind === 'open' && this.state.database === database) this.state = { kind: 'closed' };
+    });
     const previous = this.state;
     this.state = database ? { kind: 'open', database } : { kind: 'failed', error: error as Error };
     if (previous.kind !== 'opening') return;
