@@ -16,7 +16,7 @@ const repoDir = path.dirname(path.dirname(fileURLToPath(import.meta.url)));
 const repetitions = Number(process.argv[2] ?? 7);
 const workloads = [
   ['storeBundle', 'one transaction: course, 2,000 lessons, 10,000 questions, 40,000 answers'],
-  ['liveProgress', 'live list of 10,000 progress rows: commit of a new row to delivered list'],
+  ['liveProgress', 'live list of 10,000 progress rows: commit of a new row to delivered list (median of 5 per page)'],
   ['markSynced', 'modify: synced set to 1 on 10,000 rows'],
 ];
 

@@ -9,10 +9,10 @@ import type { ReadSet } from './read-set';
 import { DATABASE_NAME, SCHEMA_VERSION, tableNames, tables, type QueryableField, type TableName } from './schema';
 import { StoreError, asError } from './store-error';
 import { Table, type QueryValue, type Selection } from './table';
+import { runTransaction, type TransactionBody } from './transaction';
 
 export type StoreTables = { readonly [N in TableName]: Table<N> };
-// Inside a transaction only the listed tables can be reached.
-export type TransactionTables<N extends TableName> = { readonly [K in N]: Table<K> };
+export type { TransactionTables } from './transaction';
 
 export interface LocalStoreOptions {
   // The indexed database to use; the page's own when not given. Looked up at the first operation.
@@ -79,7 +79,7 @@ export class LocalStore {
   // kept and the transaction fails with that error. The body must reach the store only
   // through the tables it is given: an operation on the store itself would wait for this
   // transaction to end, and awaiting it from the body would never finish.
-  transaction<N extends TableName, R>(tableList: readonly N[], body: (tables: TransactionTables<N>) => Promise<R> | R): Promise<R> {
+  transaction<N extends TableName, R>(tableList: readonly N[], body: TransactionBody<N, R>): Promise<R> {
     return new Promise<R>((resolve, reject) => {
       const unknown = tableList.filter((name) => !tableNames.includes(name));
       if (unknown.length > 0 || tableList.length === 0) {
@@ -88,40 +88,7 @@ export class LocalStore {
       }
       this.withDatabase((database, openError) => {
         if (!database) return reject(openError);
-        let native: NativeTransaction;
-        try {
-          native = NativeTransaction.begin(database, [...new Set(tableList)], 'readwrite');
-        } catch (error) {
-          return reject(error);
-        }
-        native.startKeepAlive();
-        const context = new ExplicitTransactionContext(native);
-        const handle = {} as Record<TableName, Table<TableName>>;
-        // Unlisted tables are there too, so that reaching one fails with a clear message.
-        for (const name of tableNames) handle[name] = new Table(name, context);
-
-        let outcome: Promise<R>;
-        try {
-          outcome = Promise.resolve(body(handle as unknown as TransactionTables<N>));
-        } catch (error) {
-          outcome = Promise.reject(error);
-        }
-        outcome.then(
-          (value) => {
-            native.commit();
-            native.finished.then(() => {
-              this.publish(native);
-              resolve(value);
-            }, reject);
-          },
-          (error: unknown) => {
-            native.abort(error);
-            native.finished.then(
-              () => reject(error),
-              () => reject(error),
-            );
-          },
-        );
+        runTransaction(database, [...new Set(tableList)], body, (native) => this.publish(native)).then(resolve, reject);
       });
     });
   }
@@ -228,38 +195,4 @@ function createTables(database: IDBDatabase): void {
     const store = database.createObjectStore(name, { keyPath: shape.primaryKey, autoIncrement: shape.assignedKey });
     for (const field of shape.indexes) store.createIndex(field, field, { unique: false });
   }
-}
-
-// Operations of one explicit transaction: all on its native transaction. A failed write
-// discards the whole transaction, even when the body catches the error, because part of
-// that write may already be in the transaction.
-class ExplicitTransactionContext implements OperationContext {
-  readonly readSet = null;
-
-  constructor(private readonly native: NativeTransaction) {}
-
-  run<T>(table: TableName, mode: TransactionMode, work: (transaction: NativeTransaction) => Promise<T>): Promise<T> {
-    const native = this.native;
-    const attempt = (): Promise<T> => {
-      if (!native.includes(table)) return Promise.reject(new StoreError(`The table "${table}" is not part of this transaction`));
-      try {
-        return work(native);
-      } catch (error) {
-        return Promise.reject(error);
-      }
-    };
-    // Every operation places its first request before it awaits anything, so an inactive
-    // transaction refuses that first request and nothing of the operation is placed yet:
-    // it is safe to run it again at the next request callback.
-    const result = attempt().catch((error: unknown) => {
-      if (!isInactiveTransactionError(error)) throw error;
-      return new Promise<T>((resolve, reject) => native.deferUntilActive(() => attempt().then(resolve, reject)));
-    });
-    if (mode === 'readwrite') result.catch((error: unknown) => native.abort(error));
-    return result;
-  }
-}
-
-function isInactiveTransactionError(error: unknown): boolean {
-  return typeof error === 'object' && error !== null && (error as { name?: unknown }).name === 'TransactionInactiveError';
 }

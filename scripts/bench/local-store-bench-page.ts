@@ -92,13 +92,18 @@ async function fillProgress(name: string, count: number): Promise<void> {
   database.close();
 }
 
+// The store opens at its first operation; both sides open and read once before the timing.
+function warmUp(database: IDBDatabase): Promise<unknown> {
+  return requestDone(database.transaction('assessments', 'readonly').objectStore('assessments').getAll());
+}
+
 // Workload 1: one transaction storing a course with its lessons, questions and answers.
 async function storeBundle(side: Side): Promise<number> {
   const name = freshName(side);
   const data = bundle();
   if (side === 'store') {
     const store = new LocalStore({ databaseName: name });
-    await store.courses.toArray(); // open outside the timing, as the page would have done long before
+    await store.assessments.toArray(); // opened outside the timing, as the page would have done long before
     const start = performance.now();
     await store.transaction(['courses', 'lessons', 'questions', 'answers'], async (t) => {
       const stored = await t.courses.get(data.course.id);
@@ -111,6 +116,7 @@ async function storeBundle(side: Side): Promise<number> {
     return elapsed;
   }
   const database = await openRaw(name);
+  await warmUp(database);
   const start = performance.now();
   const transaction = database.transaction(['courses', 'lessons', 'questions', 'answers'], 'readwrite');
   const done = transactionDone(transaction);
@@ -131,11 +137,20 @@ async function storeBundle(side: Side): Promise<number> {
   return elapsed;
 }
 
-// Workload 2: a live list of 10,000 progress rows; time from the commit of a new row to the delivered list.
+// Workload 2: a live list of 10,000 progress rows; time from the commit of a new row to the
+// delivered list, the median of five commits in a row.
+const LIVE_ROUNDS = 5;
+
+function medianOf(values: number[]): number {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)] as number;
+}
+
 async function liveProgress(side: Side): Promise<number> {
   const name = freshName(side);
   await fillProgress(name, 10_000);
   const entry = { courseId: 'c1', lessonId: 'new', subject: '', topic: 'New', completionPercent: 100, score: 100, completedAt: Date.now() };
+  const times: number[] = [];
   if (side === 'store') {
     const store = new LocalStore({ databaseName: name });
     let committedAt = 0;
@@ -149,25 +164,29 @@ async function liveProgress(side: Side): Promise<number> {
       },
     });
     await new Promise<ProgressRecord[]>((resolve) => (deliver = resolve));
-    const delivered = new Promise<ProgressRecord[]>((resolve) => (deliver = resolve));
-    await recordProgress(store, entry);
-    const rows = await delivered;
-    const elapsed = performance.now() - committedAt;
-    if (rows.length !== 10_001) throw new Error(`live list holds ${rows.length} rows`);
+    for (let round = 1; round <= LIVE_ROUNDS; round += 1) {
+      const delivered = new Promise<ProgressRecord[]>((resolve) => (deliver = resolve));
+      await recordProgress(store, entry);
+      const rows = await delivered;
+      times.push(performance.now() - committedAt);
+      if (rows.length !== 10_000 + round) throw new Error(`live list holds ${rows.length} rows`);
+    }
     live.stop();
-    return elapsed;
+    return medianOf(times);
   }
   const database = await openRaw(name);
   const readAll = () => requestDone(database.transaction('progress', 'readonly').objectStore('progress').getAll() as IDBRequest<ProgressRecord[]>);
   await readAll();
-  const transaction = database.transaction('progress', 'readwrite');
-  transaction.objectStore('progress').add({ ...entry, synced: 0 });
-  await transactionDone(transaction);
-  const committedAt = performance.now();
-  const rows = await readAll();
-  const elapsed = performance.now() - committedAt;
-  if (rows.length !== 10_001) throw new Error(`raw list holds ${rows.length} rows`);
-  return elapsed;
+  for (let round = 1; round <= LIVE_ROUNDS; round += 1) {
+    const transaction = database.transaction('progress', 'readwrite');
+    transaction.objectStore('progress').add({ ...entry, synced: 0 });
+    await transactionDone(transaction);
+    const committedAt = performance.now();
+    const rows = await readAll();
+    times.push(performance.now() - committedAt);
+    if (rows.length !== 10_000 + round) throw new Error(`raw list holds ${rows.length} rows`);
+  }
+  return medianOf(times);
 }
 
 // Workload 3: set synced to 1 on 10,000 unsynced rows.
@@ -184,6 +203,7 @@ async function markSynced(side: Side): Promise<number> {
     return elapsed;
   }
   const database = await openRaw(name);
+  await warmUp(database);
   const start = performance.now();
   const transaction = database.transaction('progress', 'readwrite');
   const done = transactionDone(transaction);
