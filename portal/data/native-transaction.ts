@@ -22,7 +22,6 @@ export class NativeTransaction {
   constructor(
     private readonly transaction: IDBTransaction,
     readonly tables: readonly TableName[],
-    readonly mode: TransactionMode,
   ) {
     this.tableSet = new Set(tables);
     // Listen before any request is made: after an abort no request can be made any more.
@@ -48,7 +47,7 @@ export class NativeTransaction {
 
   static begin(database: IDBDatabase, tables: readonly TableName[], mode: TransactionMode): NativeTransaction {
     const transaction = database.transaction(tables as TableName[], mode);
-    return new NativeTransaction(transaction, tables, mode);
+    return new NativeTransaction(transaction, tables);
   }
 
   includes(table: TableName): boolean {
@@ -79,8 +78,8 @@ export class NativeTransaction {
     });
   }
 
-  // Aborts with the given reason unless the transaction already ended. Used when a body
-  // fails, and when a write fails after some of its records were already handed over.
+  // Aborts with the given reason unless the transaction already ended. Used when a body or
+  // one of the transaction's writes fails.
   abort(reason: unknown): void {
     this.keepingAlive = false;
     if (this.ended) {
