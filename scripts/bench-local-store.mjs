@@ -9,6 +9,8 @@
 // with empty storage; the two sides alternate which goes first.
 import { chromium } from '@playwright/test';
 import { build } from 'esbuild';
+import { mkdtemp, rm } from 'node:fs/promises';
+import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -31,7 +33,9 @@ const bundled = await build({
 });
 const script = bundled.outputFiles[0].text;
 
-const browser = await chromium.launch({
+// A persistent profile, so that the databases live on disk as the app's do; it is removed at the end.
+const profileDir = await mkdtemp(path.join(os.tmpdir(), 'quillorn-store-bench-'));
+const context = await chromium.launchPersistentContext(profileDir, {
   executablePath: '/usr/bin/chromium',
   args: [
     '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE localhost, EXCLUDE *.localhost, EXCLUDE 127.0.0.1',
@@ -43,10 +47,13 @@ const browser = await chromium.launch({
   ],
 });
 
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
 let originCounter = 0;
 async function measure(workload, side) {
   originCounter += 1;
-  const context = await browser.newContext();
+  // Lets the browser finish writing the previous measurement's data before the next one starts.
+  await pause(1_000);
   const page = await context.newPage();
   await page.route('**/__bench.js', (route) => route.fulfill({ status: 200, contentType: 'text/javascript', body: script }));
   await page.route('**/__bench.html', (route) =>
@@ -55,7 +62,7 @@ async function measure(workload, side) {
   await page.goto(`http://bench-${originCounter}.localhost/__bench.html`);
   await page.waitForFunction(() => typeof window.runBenchmark === 'function');
   const milliseconds = await page.evaluate(([name, which]) => window.runBenchmark(name, which), [workload, side]);
-  await context.close();
+  await page.close();
   return milliseconds;
 }
 
@@ -66,7 +73,7 @@ const median = (values) => {
 };
 const format = (ms) => ms.toFixed(ms < 10 ? 2 : 1).padStart(8);
 
-console.log(`Chromium ${browser.version()}, ${repetitions} repetitions per side, medians in ms\n`);
+console.log(`/usr/bin/chromium, on-disk profile, ${repetitions} repetitions per side, medians in ms\n`);
 console.log(`${'workload'.padEnd(14)} ${'store'.padStart(8)} ${'raw'.padStart(8)}  ratio  (per-repetition ratios)`);
 for (const [workload, description] of workloads) {
   const times = { store: [], raw: [] };
@@ -83,4 +90,5 @@ for (const [workload, description] of workloads) {
   );
   console.log(`${''.padEnd(14)} ${description}`);
 }
-await browser.close();
+await context.close();
+await rm(profileDir, { recursive: true, force: true });

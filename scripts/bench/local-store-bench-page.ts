@@ -118,23 +118,26 @@ async function storeBundle(side: Side): Promise<number> {
   const database = await openRaw(name);
   await warmUp(database);
   const start = performance.now();
+  // The same steps in the same order as the store's side: each table's records once the
+  // previous step's last request is done.
   const transaction = database.transaction(['courses', 'lessons', 'questions', 'answers'], 'readwrite');
   const done = transactionDone(transaction);
+  const putAll = (table: string, rows: readonly object[], then: () => void) => {
+    const store = transaction.objectStore(table);
+    let last: IDBRequest | undefined;
+    for (const row of rows) last = store.put(row);
+    if (last) last.onsuccess = then;
+  };
   const courses = transaction.objectStore('courses');
   const read = courses.get(data.course.id);
   read.onsuccess = () => {
     const stored = read.result as Course | undefined;
-    courses.put({ ...data.course, downloadedAt: stored?.downloadedAt ?? Date.now() });
-    const lessons = transaction.objectStore('lessons');
-    for (const lesson of data.lessons) lessons.put(lesson);
-    const questions = transaction.objectStore('questions');
-    for (const question of data.questions) questions.put(question);
-    const answers = transaction.objectStore('answers');
-    for (const answer of data.answers) answers.put(answer);
+    putAll('courses', [{ ...data.course, downloadedAt: stored?.downloadedAt ?? Date.now() }], () =>
+      putAll('lessons', data.lessons, () => putAll('questions', data.questions, () => putAll('answers', data.answers, () => undefined))),
+    );
   };
   await done;
-  const elapsed = performance.now() - start;
-  return elapsed;
+  return performance.now() - start;
 }
 
 // Workload 2: a live list of 10,000 progress rows; time from the commit of a new row to the
