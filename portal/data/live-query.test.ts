@@ -3,6 +3,7 @@ import type { ChangeSet } from './change-set';
 import type { LocalStore, StoreReader } from './local-store';
 import { startLiveQuery, type LiveQuery, type LiveQueryFunction } from './live-query';
 import { recordProgress } from './progress-tracker';
+import { tableNames } from './schema';
 import { course, delay, freshStore, lesson, progressRow } from './test-fixtures';
 
 // Follows a live query and counts its runs, for the assertions below.
@@ -33,9 +34,14 @@ function follow<T>(store: LocalStore, query: LiveQueryFunction<T>) {
   return followed;
 }
 
-// Lets every pending store request, commit and rerun happen.
-async function settle(): Promise<void> {
-  for (let i = 0; i < 4; i += 1) await delay(1);
+// Lets every pending store request, commit and rerun happen: a read-write transaction over
+// every table starts only after all transactions created before it have ended, and a rerun
+// started meanwhile is caught by the next round.
+async function settle(store: LocalStore): Promise<void> {
+  for (let i = 0; i < 3; i += 1) {
+    await store.transaction(tableNames, () => undefined);
+    await delay(1);
+  }
 }
 
 const allProgress = (reader: StoreReader) => reader.progress.toArray();
@@ -66,17 +72,17 @@ describe('live queries', () => {
     await recordProgress(store, progressRow('c1', 'l1'));
     const everything = follow(store, allProgress);
     const courseOne = follow(store, progressOf('c1'));
-    await settle();
+    await settle(store);
     expect([everything.runs, courseOne.runs]).toEqual([1, 1]);
 
     await recordProgress(store, progressRow('c2', 'l7'));
-    await settle();
+    await settle(store);
     expect([everything.runs, courseOne.runs]).toEqual([2, 1]);
     expect(everything.latest()!.map((row) => row.courseId)).toEqual(['c1', 'c2']);
 
     // Setting synced on a record the course query returned reruns it.
     await store.progress.where('id').equals(1).modify({ synced: 1 });
-    await settle();
+    await settle(store);
     expect(courseOne.runs).toBe(2);
     expect(courseOne.latest()!.map((row) => row.synced)).toEqual([1]);
   });
@@ -97,7 +103,7 @@ describe('live queries', () => {
     await firstReadDone;
     await recordProgress(store, progressRow('c1', 'l2'));
     openGate();
-    await settle();
+    await settle(store);
     expect(followed.runs).toBe(2);
     expect(followed.results).toHaveLength(1);
     expect(followed.results[0]!.map((row) => row.lessonId)).toEqual(['l1', 'l2']);
@@ -109,7 +115,7 @@ describe('live queries', () => {
     await store.courses.put(course('c1'));
     const progress = follow(store, allProgress);
     const courses = follow(store, (reader) => reader.courses.toArray());
-    await settle();
+    await settle(store);
 
     await store.progress.where('synced').equals(1).modify({ synced: 1 });
     await expect(
@@ -119,21 +125,21 @@ describe('live queries', () => {
         throw new Error('abandoned');
       }),
     ).rejects.toThrow('abandoned');
-    await settle();
+    await settle(store);
     expect([progress.runs, courses.runs]).toEqual([1, 1]);
   });
 
   test('a get follows its key only; every delivered result is a new value', async () => {
     const { store } = freshStore();
     const followed = follow(store, (reader) => reader.courses.get('c1'));
-    await settle();
+    await settle(store);
     expect(followed.results).toEqual([undefined]);
     await store.courses.put(course('c2'));
-    await settle();
+    await settle(store);
     expect(followed.runs).toBe(1);
     await store.courses.put(course('c1'));
     await store.courses.put(course('c1'));
-    await settle();
+    await settle(store);
     expect(followed.results).toHaveLength(3);
     expect(followed.results[1]).toEqual(followed.results[2]);
     expect(followed.results[1]).not.toBe(followed.results[2]);
@@ -147,14 +153,14 @@ describe('live queries', () => {
       if (fail) throw new Error('cannot read progress');
       return rows;
     });
-    await settle();
+    await settle(store);
     fail = true;
     await recordProgress(store, progressRow('c1', 'l1'));
-    await settle();
+    await settle(store);
     expect(followed.error?.message).toBe('cannot read progress');
     fail = false;
     await recordProgress(store, progressRow('c1', 'l2'));
-    await settle();
+    await settle(store);
     expect(followed.runs).toBe(2);
     expect(followed.results).toHaveLength(1);
   });
@@ -162,7 +168,7 @@ describe('live queries', () => {
   test('a live query cannot write', async () => {
     const { store } = freshStore();
     const followed = follow(store, (reader) => (reader.progress as unknown as LocalStore['progress']).put(progressRow('c1', 'l1')));
-    await settle();
+    await settle(store);
     expect(followed.error?.message).toBe('A live query can only read');
     expect(await store.progress.toArray()).toEqual([]);
   });
@@ -172,7 +178,7 @@ describe('live queries', () => {
     const followed = follow(store, allProgress);
     followed.live.stop();
     await recordProgress(store, progressRow('c1', 'l1'));
-    await settle();
+    await settle(store);
     expect(followed.results).toEqual([]);
     expect(followed.runs).toBe(1);
   });
@@ -240,7 +246,7 @@ describe('live queries', () => {
           expect(followed[name]!.latest(), `${name} after step ${step}`).toEqual(await query(store as unknown as StoreReader));
         }
       });
-      await settle();
+      await settle(store);
       for (const [name, query] of Object.entries(queries)) {
         expect(followed[name]!.latest(), `${name} still right after step ${step}`).toEqual(await query(store as unknown as StoreReader));
       }
