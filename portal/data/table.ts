@@ -1,0 +1,211 @@
+// The operations on one table: get, put, bulkPut, toArray, filter and the `where` selections.
+// Each operation checks its own input inside its transaction, so that a bad record in an
+// explicit transaction discards the transaction instead of leaving half of it behind.
+import { WHOLE_TABLE_THRESHOLD } from './change-set';
+import { compareKeys, describeValue, isValidKey, keyIdentity, type StoreKey } from './keys';
+import type { NativeTransaction } from './native-transaction';
+import type { OperationContext } from './operation-context';
+import { sameValue } from './same-value';
+import {
+  tableShape,
+  type PrimaryKeyField,
+  type PrimaryKeyOf,
+  type QueryableField,
+  type RowOf,
+  type TableName,
+  type TableShape,
+  type WritableRow,
+} from './schema';
+import { StoreError } from './store-error';
+
+// modify works through its selection in chunks of this many records, each chunk one write operation.
+export const MODIFY_CHUNK_SIZE = 200;
+
+type Fields = Record<string, unknown>;
+
+export type QueryValue<N extends TableName, F extends QueryableField<N>> = NonNullable<RowOf<N>[F]>;
+export type Changes<N extends TableName> = Partial<Omit<RowOf<N>, PrimaryKeyField<N>>>;
+
+export class Table<N extends TableName> {
+  private readonly shape: TableShape;
+
+  constructor(
+    readonly name: N,
+    private readonly context: OperationContext,
+  ) {
+    this.shape = tableShape(name);
+  }
+
+  // The record with this primary key, or undefined.
+  get(key: PrimaryKeyOf<N>): Promise<RowOf<N> | undefined> {
+    return this.context.run(this.name, 'readonly', async (transaction) => {
+      requireKey(key, `get on "${this.name}"`);
+      this.context.readSet?.key(this.name, key);
+      return transaction.request<RowOf<N> | undefined>(transaction.objectStore(this.name).get(key), 'read');
+    });
+  }
+
+  // Inserts or replaces the whole record; yields its key (the assigned one for a new progress record).
+  put(row: WritableRow<N>): Promise<PrimaryKeyOf<N>> {
+    return this.context.run(this.name, 'readwrite', async (transaction) => {
+      this.checkWritable(row, 0);
+      const key = await transaction.request(transaction.objectStore(this.name).put(row), 'write');
+      transaction.changes.recordPut(this.name, key as StoreKey, row as Fields);
+      return key as PrimaryKeyOf<N>;
+    });
+  }
+
+  // put of every record, as one write operation: when any record cannot be stored, none is.
+  bulkPut(rows: readonly WritableRow<N>[]): Promise<void> {
+    return this.context.run(this.name, 'readwrite', async (transaction) => {
+      rows.forEach((row, position) => this.checkWritable(row, position));
+      if (rows.length === 0) return;
+      const store = transaction.objectStore(this.name);
+      if (rows.length >= WHOLE_TABLE_THRESHOLD) {
+        transaction.changes.markWholeTable(this.name);
+        let last: IDBRequest<IDBValidKey> | undefined;
+        for (const row of rows) last = store.put(row);
+        await transaction.request(last as IDBRequest<IDBValidKey>, 'write');
+        return;
+      }
+      const keys = await Promise.all(rows.map((row) => transaction.request(store.put(row), 'write')));
+      rows.forEach((row, position) => transaction.changes.recordPut(this.name, keys[position] as StoreKey, row as Fields));
+    });
+  }
+
+  // All records, ascending by primary key.
+  toArray(): Promise<RowOf<N>[]> {
+    return this.context.run(this.name, 'readonly', (transaction) => {
+      this.context.readSet?.wholeTable(this.name);
+      return transaction.request<RowOf<N>[]>(transaction.objectStore(this.name).getAll(), 'read');
+    });
+  }
+
+  // The records for which the test holds, ascending by primary key. Reads the whole table.
+  filter(test: (row: RowOf<N>) => boolean): { toArray(): Promise<RowOf<N>[]> } {
+    return { toArray: async () => (await this.toArray()).filter(test) };
+  }
+
+  where<F extends QueryableField<N>>(field: F): WhereClause<N, F> {
+    return new WhereClause(this.name, field, this.context);
+  }
+
+  private checkWritable(row: unknown, position: number): void {
+    if (typeof row !== 'object' || row === null || Array.isArray(row)) {
+      throw new StoreError(`Record ${position + 1} for "${this.name}" is ${describeValue(row)}, not a record`);
+    }
+    const key = (row as Fields)[this.shape.primaryKey];
+    if (this.shape.assignedKey && key === undefined) return;
+    if (!isValidKey(key)) {
+      throw new StoreError(
+        `Record ${position + 1} for "${this.name}" has no valid key in "${this.shape.primaryKey}" (it is ${describeValue(key)})`,
+      );
+    }
+  }
+}
+
+export class WhereClause<N extends TableName, F extends QueryableField<N>> {
+  constructor(
+    private readonly table: N,
+    private readonly field: F,
+    private readonly context: OperationContext,
+  ) {}
+
+  // The records whose field equals the value, ascending by primary key.
+  equals(value: QueryValue<N, F>): Selection<N> {
+    return new Selection(this.table, this.field, [value], this.context, 'equals');
+  }
+
+  // The records whose field equals any of the values, ordered by the field's value, then by
+  // primary key; the order of the list does not matter and an empty list selects nothing.
+  anyOf(values: readonly QueryValue<N, F>[]): Selection<N> {
+    return new Selection(this.table, this.field, values, this.context, 'anyOf');
+  }
+}
+
+export class Selection<N extends TableName> {
+  private readonly shape: TableShape;
+
+  constructor(
+    private readonly table: N,
+    private readonly field: string,
+    private readonly values: readonly unknown[],
+    private readonly context: OperationContext,
+    private readonly operation: 'equals' | 'anyOf',
+  ) {
+    this.shape = tableShape(table);
+  }
+
+  toArray(): Promise<RowOf<N>[]> {
+    return this.context.run(this.table, 'readonly', (transaction) => this.read(transaction, true));
+  }
+
+  // Sorted by the field with the ordinary < and > of its values; values that are neither
+  // less nor greater (equal, absent, not comparable) count as equal and keep the selection's order.
+  async sortBy(field: keyof RowOf<N> & string): Promise<RowOf<N>[]> {
+    const rows = await this.toArray();
+    return rows.sort((a, b) => compareLoosely((a as unknown as Fields)[field], (b as unknown as Fields)[field]));
+  }
+
+  // Sets the given fields on every selected record and yields the number selected. Records
+  // that already hold every given value are not rewritten.
+  modify(changes: Changes<N>): Promise<number> {
+    return this.context.run(this.table, 'readwrite', async (transaction) => {
+      const entries = Object.entries(changes as Fields);
+      if (entries.some(([field]) => field === this.shape.primaryKey)) {
+        throw new StoreError(`modify on "${this.table}" cannot change the primary key "${this.shape.primaryKey}"`);
+      }
+      const rows = (await this.read(transaction, false)) as unknown as Fields[];
+      const store = transaction.objectStore(this.table);
+      let last: IDBRequest<IDBValidKey> | undefined;
+      for (let start = 0; start < rows.length; start += MODIFY_CHUNK_SIZE) {
+        const rewrites = rows.slice(start, start + MODIFY_CHUNK_SIZE).filter((row) => !entries.every(([field, value]) => sameValue(row[field], value)));
+        const wholeTable = rewrites.length >= WHOLE_TABLE_THRESHOLD;
+        if (wholeTable) transaction.changes.markWholeTable(this.table);
+        for (const row of rewrites) {
+          const updated: Fields = { ...row };
+          for (const [field, value] of entries) updated[field] = value;
+          if (!wholeTable) transaction.changes.recordRewrite(this.table, row[this.shape.primaryKey] as StoreKey, row, updated);
+          last = store.put(updated);
+        }
+      }
+      if (last) await transaction.request(last, 'write');
+      return rows.length;
+    });
+  }
+
+  private async read(transaction: NativeTransaction, recordRead: boolean): Promise<RowOf<N>[]> {
+    if (this.field !== this.shape.primaryKey && !this.shape.indexes.includes(this.field)) {
+      throw new StoreError(`"${this.field}" is neither the primary key nor an index of "${this.table}"`);
+    }
+    for (const value of this.values) requireKey(value, `${this.operation} on "${this.table}.${this.field}"`);
+    const values = distinctSorted(this.values as StoreKey[]);
+    const readSet = recordRead ? this.context.readSet : null;
+    if (readSet && values.length > 0) readSet.range(this.table, this.field, values[0] as StoreKey, values[values.length - 1] as StoreKey);
+    if (values.length === 0) return [];
+
+    const store = transaction.objectStore(this.table);
+    const source: IDBObjectStore | IDBIndex = this.field === this.shape.primaryKey ? store : store.index(this.field);
+    const parts = await Promise.all(values.map((value) => transaction.request<RowOf<N>[]>(source.getAll(value), 'read')));
+    const rows = parts.length === 1 ? (parts[0] as RowOf<N>[]) : parts.flat();
+    if (readSet) readSet.keys(this.table, rows.map((row) => (row as unknown as Fields)[this.shape.primaryKey] as StoreKey));
+    return rows;
+  }
+}
+
+function requireKey(value: unknown, operation: string): asserts value is StoreKey {
+  if (!isValidKey(value)) throw new StoreError(`${operation} needs a valid key, got ${describeValue(value)}`);
+}
+
+function distinctSorted(values: readonly StoreKey[]): StoreKey[] {
+  if (values.length <= 1) return [...values];
+  const seen = new Map<string, StoreKey>();
+  for (const value of values) seen.set(keyIdentity(value), value);
+  return [...seen.values()].sort(compareKeys);
+}
+
+function compareLoosely(a: unknown, b: unknown): number {
+  const x = a as number;
+  const y = b as number;
+  return x < y ? -1 : x > y ? 1 : 0;
+}

@@ -1,0 +1,56 @@
+// Small records and a fresh in-memory store for the data layer's unit tests.
+import { IDBFactory } from 'fake-indexeddb';
+import { LocalStore } from './local-store';
+import type { Answer, Course, Lesson, ProgressRecord } from './schema';
+
+export function freshStore(): { store: LocalStore; factory: IDBFactory } {
+  const factory = new IDBFactory();
+  return { store: new LocalStore({ factory }), factory };
+}
+
+export function course(id: string, fields: Partial<Course> = {}): Course {
+  return { id, title: `Course ${id}`, grade: 7, subject: 'Maths', ...fields };
+}
+
+export function lesson(id: string, courseId: string, order: number, fields: Partial<Lesson> = {}): Lesson {
+  return { id, courseId, order, title: `Lesson ${id}`, mediaUrls: [], downloadedAt: 1_700_000_000_000, ...fields };
+}
+
+export function answer(id: string, questionId: string, isCorrect = false): Answer {
+  return { id, questionId, text: `Answer ${id}`, isCorrect };
+}
+
+export function progressRow(courseId: string, lessonId: string, fields: Partial<ProgressRecord> = {}): Omit<ProgressRecord, 'id'> {
+  return {
+    courseId,
+    lessonId,
+    subject: '',
+    topic: `Topic ${lessonId}`,
+    completionPercent: 100,
+    score: 100,
+    completedAt: 1_700_000_000_000,
+    synced: 0,
+    ...fields,
+  };
+}
+
+export function delay(ms: number): Promise<void> {
+  return new Promise((resolve) => setTimeout(resolve, ms));
+}
+
+// Raw access to the same database, to check what is really stored without the store's code.
+export function rawRead<T>(factory: IDBFactory, table: string): Promise<T[]> {
+  return new Promise((resolve, reject) => {
+    const open = factory.open('LearningAppDB');
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const database = open.result;
+      const request = database.transaction(table, 'readonly').objectStore(table).getAll();
+      request.onsuccess = () => {
+        database.close();
+        resolve(request.result as T[]);
+      };
+      request.onerror = () => reject(request.error);
+    };
+  });
+}

@@ -1,0 +1,18 @@
+// Test-only entry that puts the data layer's store code on the page, so that browser tests
+// can drive the same code the portal ships against the browser's own indexed database.
+// Bundled by the browser tests themselves; never part of the portal bundle.
+import { LocalStore } from '../../../portal/data/local-store';
+import { startLiveQuery } from '../../../portal/data/live-query';
+import { recordProgress } from '../../../portal/data/progress-tracker';
+
+const harness = { LocalStore, startLiveQuery, recordProgress };
+
+export type StoreHarness = typeof harness;
+
+declare global {
+  interface Window {
+    storeHarness: StoreHarness;
+  }
+}
+
+window.storeHarness = harness;

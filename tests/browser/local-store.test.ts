@@ -1,0 +1,202 @@
+import { expect, test, type Page } from '@playwright/test';
+import type {} from './harness/store-harness';
+import { bundleHarness, routeHarness } from './harness/serve-harness';
+
+// The store code in Chromium, against the browser's own indexed database: its transactions
+// must hold there, where the platform commits a transaction by itself as soon as no request
+// is left, which the in-memory fake used by the unit tests does not model faithfully.
+
+let script = '';
+test.beforeAll(async () => {
+  script = await bundleHarness('store-harness.ts');
+});
+
+async function openHarness(page: Page): Promise<void> {
+  const harnessPath = await routeHarness(page, 'store-harness', script);
+  await page.goto(harnessPath);
+  await page.waitForFunction(() => window.storeHarness !== undefined);
+}
+
+// A fresh page load, so that everything read afterwards comes from the database, not memory.
+async function reopen(page: Page): Promise<void> {
+  await page.reload();
+  await page.waitForFunction(() => window.storeHarness !== undefined);
+}
+
+function readAll(page: Page) {
+  return page.evaluate(async () => {
+    const store = new window.storeHarness.LocalStore();
+    return {
+      courses: await store.courses.toArray(),
+      lessons: (await store.lessons.toArray()).map((lesson) => lesson.id),
+      questions: (await store.questions.toArray()).map((question) => question.id),
+      answers: (await store.answers.toArray()).map((answer) => answer.id),
+    };
+  });
+}
+
+test('a transaction whose body awaits several operations and timers commits them together', async ({ page }) => {
+  await openHarness(page);
+  const seenInside = await page.evaluate(async () => {
+    const store = new window.storeHarness.LocalStore();
+    const pause = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
+    return store.transaction(['courses', 'lessons', 'questions', 'answers'], async (tables) => {
+      const before = await tables.courses.get('c1');
+      await tables.courses.put({ id: 'c1', title: 'Algebra', downloadedAt: before?.downloadedAt ?? 1_700_000_000_000 });
+      await pause(50);
+      // After a timer the platform counts the transaction as inactive; reads and writes still go in.
+      const again = await tables.courses.get('c1');
+      if (again?.title !== 'Algebra') throw new Error('the body did not see its own write');
+      await tables.lessons.bulkPut(
+        Array.from({ length: 120 }, (_, i) => ({ id: `l${i}`, courseId: 'c1', order: i, title: `Lesson ${i}`, mediaUrls: [], downloadedAt: 1 })),
+      );
+      await pause(20);
+      await tables.questions.bulkPut([{ id: 'q1', courseId: 'c1', text: 'Why?' }]);
+      await tables.answers.bulkPut([
+        { id: 'a1', questionId: 'q1', text: 'Because', isCorrect: true },
+        { id: 'a2', questionId: 'q1', text: 'No', isCorrect: false },
+      ]);
+      // The body sees its own writes before they are committed.
+      return (await tables.lessons.where('courseId').equals('c1').toArray()).length;
+    });
+  });
+  expect(seenInside).toBe(120);
+
+  await reopen(page);
+  const stored = await readAll(page);
+  expect(stored.courses).toEqual([{ id: 'c1', title: 'Algebra', downloadedAt: 1_700_000_000_000 }]);
+  expect(stored.lessons).toHaveLength(120);
+  expect(stored.questions).toEqual(['q1']);
+  expect(stored.answers).toEqual(['a1', 'a2']);
+});
+
+test('a transaction that fails after writing keeps nothing, whatever made it fail', async ({ page }) => {
+  await openHarness(page);
+  await page.evaluate(async () => {
+    const store = new window.storeHarness.LocalStore();
+    await store.courses.put({ id: 'c1', title: 'Before', downloadedAt: 5 });
+    await store.lessons.bulkPut([{ id: 'l1', courseId: 'c1', order: 1, title: 'Kept', mediaUrls: [], downloadedAt: 5 }]);
+  });
+  const failures = await page.evaluate(async () => {
+    const store = new window.storeHarness.LocalStore();
+    const pause = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
+    const tables = ['courses', 'lessons', 'questions', 'answers'] as const;
+    const newCourse = { id: 'c1', title: 'After' };
+    const newLessons = [
+      { id: 'l1', courseId: 'c1', order: 9, title: 'Replaced', mediaUrls: [], downloadedAt: 6 },
+      { id: 'l2', courseId: 'c1', order: 2, title: 'Added', mediaUrls: [], downloadedAt: 6 },
+    ];
+    const bodies: Array<[string, Parameters<typeof store.transaction<(typeof tables)[number], void>>[1]]> = [
+      [
+        'throw after a timer',
+        async (t) => {
+          await t.courses.put(newCourse);
+          await t.lessons.bulkPut(newLessons);
+          await pause(50);
+          throw new Error('bundle incomplete');
+        },
+      ],
+      [
+        'throw right after the last write',
+        async (t) => {
+          await t.courses.put(newCourse);
+          await t.lessons.bulkPut(newLessons);
+          throw new Error('bundle incomplete');
+        },
+      ],
+      [
+        'an answer without id',
+        async (t) => {
+          await t.courses.put(newCourse);
+          await t.lessons.bulkPut(newLessons);
+          await t.answers.bulkPut([{ text: 'no id' } as never]);
+        },
+      ],
+      [
+        // The platform itself refuses the record: a function cannot be stored.
+        'a record the platform cannot store',
+        async (t) => {
+          await t.courses.put(newCourse);
+          await t.lessons.bulkPut([...newLessons, { ...newLessons[1]!, id: 'l3', extra: () => 1 } as never]);
+        },
+      ],
+    ];
+    const outcomes: string[] = [];
+    for (const [name, body] of bodies) {
+      outcomes.push(
+        await store.transaction(tables, body).then(
+          () => `${name}: committed`,
+          (error: Error) => `${name}: failed (${error.name})`,
+        ),
+      );
+    }
+    return outcomes;
+  });
+  expect(failures).toEqual([
+    'throw after a timer: failed (Error)',
+    'throw right after the last write: failed (Error)',
+    'an answer without id: failed (StoreError)',
+    'a record the platform cannot store: failed (DataCloneError)',
+  ]);
+
+  await reopen(page);
+  const stored = await readAll(page);
+  expect(stored.courses).toEqual([{ id: 'c1', title: 'Before', downloadedAt: 5 }]);
+  expect(stored.lessons).toEqual(['l1']);
+  expect(stored.answers).toEqual([]);
+});
+
+test('keys, index order and assigned ids behave the same in the browser', async ({ page }) => {
+  await openHarness(page);
+  const result = await page.evaluate(async () => {
+    const store = new window.storeHarness.LocalStore();
+    const row = (courseId: string, lessonId: string, synced: unknown) =>
+      ({ courseId, lessonId, subject: '', topic: lessonId, completionPercent: 100, score: 100, completedAt: 1, synced }) as never;
+    const first = await store.progress.put(row('c1', 'l1', 0));
+    const second = await store.progress.put(row('c1', 'l2', true));
+    await store.lessons.bulkPut([
+      { id: '10', courseId: 'c1', order: 2, title: 'a', mediaUrls: [], downloadedAt: 1 },
+      { id: '2', courseId: 'c1', order: 1, title: 'b', mediaUrls: [], downloadedAt: 1 },
+      { id: '9', courseId: 'c1', order: 2, title: 'c', mediaUrls: [], downloadedAt: 1 },
+    ]);
+    return {
+      ids: [first, second],
+      textFive: await store.progress.get('1' as never),
+      unsynced: (await store.progress.where('synced').equals(0).toArray()).map((r) => r.id),
+      byCourse: (await store.lessons.where('courseId').equals('c1').toArray()).map((l) => l.id),
+      byOrder: (await store.lessons.where('courseId').equals('c1').sortBy('order')).map((l) => l.id),
+    };
+  });
+  expect(result).toEqual({ ids: [1, 2], textFive: undefined, unsynced: [1], byCourse: ['10', '2', '9'], byOrder: ['2', '10', '9'] });
+});
+
+test('a live query follows recordProgress and a sync mark, and ignores another course', async ({ page }) => {
+  await openHarness(page);
+  const deliveries = await page.evaluate(async () => {
+    const { LocalStore, startLiveQuery, recordProgress } = window.storeHarness;
+    const store = new LocalStore();
+    const seen: string[] = [];
+    let runs = 0;
+    const delivered = () => new Promise<void>((resolve) => setTimeout(resolve, 100));
+    const live = startLiveQuery(
+      store,
+      (reader) => {
+        runs += 1;
+        return reader.progress.where('courseId').equals('c1').toArray();
+      },
+      { next: (rows) => seen.push(rows.map((r) => `${r.id}/${r.synced}`).join(' ') || 'none'), error: (error) => seen.push(`error ${error.message}`) },
+    );
+    const entry = (courseId: string) => ({ courseId, lessonId: 'l1', subject: '', topic: 'T', completionPercent: 100, score: 100, completedAt: Date.now() });
+    await delivered();
+    await recordProgress(store, entry('c1'));
+    await delivered();
+    await recordProgress(store, entry('c2'));
+    await delivered();
+    const runsBeforeSync = runs;
+    await store.progress.where('synced').equals(0).modify({ synced: 1 });
+    await delivered();
+    live.stop();
+    return { seen, runsBeforeSync, runs };
+  });
+  expect(deliveries).toEqual({ seen: ['none', '1/0', '1/1'], runsBeforeSync: 2, runs: 3 });
+});
