@@ -1,14 +1,22 @@
 import { render } from 'preact';
 import './views/style/tokens.css';
 import './views/style/base.css';
+import { QueryCache } from './data/query-cache';
+import { QueryCacheProvider } from './data/query-cache-provider';
 import { App } from './views/App';
 import { Router } from './views/router/Router';
 
 const root = document.getElementById('root');
 if (!root) throw new Error('the host document has no element "root" to attach the portal to');
+
+// One cache of query results for the life of the page, made before the view tree exists.
+const queryCache = new QueryCache();
+
 render(
-  <Router>
-    <App />
-  </Router>,
+  <QueryCacheProvider cache={queryCache}>
+    <Router>
+      <App />
+    </Router>
+  </QueryCacheProvider>,
   root,
 );

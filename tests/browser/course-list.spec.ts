@@ -96,8 +96,8 @@ test.describe('an answer that cannot be used shows the local rows', () => {
 
 test('a slow server: placeholders until the time limit ends the request, then the local rows', async ({ page, contentServer }) => {
   await signInWithRows(page, contentServer, [listedRivers]);
+  // Not paused: the views' effects wait for animation frames, which a paused clock holds back.
   await page.clock.install();
-  await page.clock.pauseAt(Date.now() + 60_000);
   await contentServer.client.setRoute('courses', { delayMs: 120_000 });
   await showCourseList(page);
 

@@ -1,4 +1,30 @@
-// The course list ("/courses"). Empty until the course list is built.
+import { useContext } from 'preact/hooks';
+import { COURSE_LIST_STALE_TIME_MS, COURSES_QUERY_KEY, loadCourseList } from '../../data/course-list-query';
+import { LocalStoreContext } from '../../data/page-store';
+import { courseProgressPercent } from '../../data/progress-figures';
+import { useProgressTracker } from '../../data/progress-tracker';
+import { useQuery } from '../../data/use-query';
+import { useOnlineStatus } from '../online/online-status';
+import { CourseListContent } from './CourseListContent';
+
+// The course list ("/courses"): one cached query for the courses, the live progress rows
+// for the cards' bars, and the connection for the empty state's wording.
 export function CourseListView() {
-  return null;
+  const store = useContext(LocalStoreContext);
+  const { data, isLoading } = useQuery({
+    queryKey: COURSES_QUERY_KEY,
+    queryFn: () => loadCourseList(store),
+    staleTime: COURSE_LIST_STALE_TIME_MS,
+  });
+  // All rows, empty until first read, so every bar starts at 0 (no bar) and follows the rows.
+  const { progress } = useProgressTracker();
+  const online = useOnlineStatus();
+  return (
+    <CourseListContent
+      courses={data}
+      isLoading={isLoading}
+      online={online}
+      progressOf={(courseId) => courseProgressPercent(progress, courseId)}
+    />
+  );
 }

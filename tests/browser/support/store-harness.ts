@@ -34,5 +34,5 @@ export async function putRows(page: Page, table: 'courses' | 'progress', rows: o
 }
 
 export async function courseRows(page: Page): Promise<Record<string, unknown>[]> {
-  return page.evaluate(() => (window as unknown as StoreHarnessWindow).quillornStore.courses.toArray() as Promise<Record<string, unknown>[]>);
+  return page.evaluate(() => (window as unknown as StoreHarnessWindow).quillornStore.courses.toArray() as unknown as Promise<Record<string, unknown>[]>);
 }

@@ -1,0 +1,68 @@
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { loadCourseList } from './course-list-query';
+import { course, freshStore, rawRead } from './test-fixtures';
+
+const quiet = () => vi.spyOn(console, 'warn').mockImplementation(() => {});
+afterEach(() => vi.restoreAllMocks());
+
+describe('loadCourseList', () => {
+  it('delivers the server\'s list as sent and stores each course whole, keeping only downloadedAt', async () => {
+    const { store, factory } = freshStore();
+    await store.courses.put(course('7', { description: 'dropped', downloadedAt: 1_000 }));
+    await store.courses.put(course('3', { title: 'listed before' }));
+    await store.courses.put(course('99', { downloadedAt: 5 }));
+    const served = [
+      { id: '7', title: 'Fractions', extra: { kept: true } },
+      { id: '12', title: 'Cells' },
+      { id: '3', title: 'Rivers', downloadedAt: 42 },
+    ];
+
+    const delivered = await loadCourseList(store, async () => structuredClone(served));
+
+    expect(delivered).toEqual(served);
+    expect(await rawRead(factory, 'courses')).toEqual([
+      { id: '12', title: 'Cells' },
+      { id: '3', title: 'Rivers' },
+      { id: '7', title: 'Fractions', extra: { kept: true }, downloadedAt: 1_000 },
+      // Not listed any more: left alone.
+      course('99', { downloadedAt: 5 }),
+    ]);
+  });
+
+  it.each([
+    ['a failed request', async () => Promise.reject(new Error('Network Error'))],
+    ['a text instead of a list', async () => '<html>'],
+    ['an item without an id', async () => [{ id: '12', title: 'Cells' }, { title: 'x' }]],
+  ])('delivers the local rows, in ascending id order, for %s and writes nothing', async (_case, fetchList) => {
+    quiet();
+    const { store, factory } = freshStore();
+    const rows = [course('7', { downloadedAt: 1 }), course('12'), course('3', { downloadedAt: 2 })];
+    for (const row of rows) await store.courses.put(row);
+    const delivered = await loadCourseList(store, fetchList);
+    expect(delivered.map((entry) => entry.id)).toEqual(['12', '3', '7']);
+    expect(await rawRead(factory, 'courses')).toEqual(delivered);
+  });
+
+  it('a write that fails part-way delivers the snapshot taken before, and earlier writes stay', async () => {
+    const warn = quiet();
+    const { store, factory } = freshStore();
+    await store.courses.put(course('1', { title: 'Old one' }));
+    // A function cannot be stored: the second write fails.
+    const delivered = await loadCourseList(store, async () => [
+      { id: '1', title: 'New one' },
+      { id: '2', title: 'Broken', render: () => 'x' },
+      { id: '3', title: 'Never written' },
+    ]);
+    expect(delivered).toEqual([course('1', { title: 'Old one' })]);
+    expect(await rawRead(factory, 'courses')).toEqual([{ id: '1', title: 'New one' }]);
+    expect(warn).toHaveBeenCalledOnce();
+  });
+
+  it('fails when the local table cannot be read, before asking the server', async () => {
+    const { store } = freshStore();
+    vi.spyOn(store.courses, 'toArray').mockRejectedValue(new Error('storage unavailable'));
+    const fetchList = vi.fn(async () => []);
+    await expect(loadCourseList(store, fetchList)).rejects.toThrow('storage unavailable');
+    expect(fetchList).not.toHaveBeenCalled();
+  });
+});

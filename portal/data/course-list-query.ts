@@ -1,0 +1,33 @@
+import type { CourseItem } from './api-wire';
+import { courseRowFromServer, usableCourseList } from './course-list-rows';
+import type { LocalStore } from './local-store';
+import type { Course } from './schema';
+import { fetchCourses } from './server-calls';
+
+// The course list query: the server's list when it can be had, the local rows otherwise,
+// refreshing the local rows from the server's list on the way.
+
+export const COURSES_QUERY_KEY = ['courses'] as const;
+export const COURSE_LIST_STALE_TIME_MS = 300_000;
+
+// The server's items as sent, or the stored rows (which may carry downloadedAt).
+export type CourseListEntry = CourseItem | Course;
+
+export async function loadCourseList(store: LocalStore, fetchList: () => Promise<unknown> = fetchCourses): Promise<CourseListEntry[]> {
+  // Read before the server is asked, so the fallback never shows a half-refreshed table.
+  // If the local table cannot be read the query fails, and its retry takes over.
+  const snapshot = await store.courses.toArray();
+  try {
+    const list = usableCourseList(await fetchList());
+    if (!list) throw new Error('the server\'s course list is not a list of courses with ids');
+    // One course after the other, each its own write: rows written before a failure stay.
+    for (const item of list) {
+      const stored = await store.courses.get(item.id);
+      await store.courses.put(courseRowFromServer(item, stored) as Course);
+    }
+    return list;
+  } catch (error) {
+    console.warn('showing the stored courses instead of the server\'s list:', error instanceof Error ? error.message : error);
+    return snapshot;
+  }
+}

@@ -1,0 +1,55 @@
+// @vitest-environment happy-dom
+import { cleanup, render, screen, waitFor } from '@testing-library/preact';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { LocalStoreContext } from '../../data/page-store';
+import type { PageSignals } from '../../data/page-signals';
+import { QueryCache } from '../../data/query-cache';
+import { QueryCacheProvider } from '../../data/query-cache-provider';
+import { fetchCourses } from '../../data/server-calls';
+import { freshStore, progressRow } from '../../data/test-fixtures';
+import { CourseListView } from './CourseListView';
+
+vi.mock('../../data/server-calls', () => ({ fetchCourses: vi.fn() }));
+
+afterEach(cleanup);
+
+const quietPage: PageSignals = {
+  isVisible: () => true,
+  onVisibilityChange: () => () => undefined,
+  onConnectivityNotice: () => () => undefined,
+};
+
+function bars(): Record<string, string | null> {
+  const shown: Record<string, string | null> = {};
+  for (const card of document.querySelectorAll('a.course-card')) {
+    shown[card.querySelector('h3')!.textContent!] = card.querySelector('[role="progressbar"]')?.getAttribute('aria-valuenow') ?? null;
+  }
+  return shown;
+}
+
+describe('CourseListView', () => {
+  it('follows the progress rows as they are added, without asking the server again', async () => {
+    vi.mocked(fetchCourses).mockResolvedValue([
+      { id: '7', title: 'Fractions' },
+      { id: '12', title: 'Cells' },
+    ]);
+    const { store } = freshStore();
+    await store.progress.put(progressRow('12', 'l1', { completionPercent: 50 }));
+    render(
+      <LocalStoreContext.Provider value={store}>
+        <QueryCacheProvider cache={new QueryCache(quietPage)}>
+          <CourseListView />
+        </QueryCacheProvider>
+      </LocalStoreContext.Provider>,
+    );
+
+    await screen.findByText('Available Courses');
+    await waitFor(() => expect(bars()).toEqual({ Fractions: null, Cells: '50' }));
+
+    await store.progress.put(progressRow('7', 'l1'));
+    await waitFor(() => expect(bars()).toEqual({ Fractions: '100', Cells: '50' }));
+    await store.progress.put(progressRow('12', 'l2'));
+    await waitFor(() => expect(bars()).toEqual({ Fractions: '100', Cells: '75' }));
+    expect(fetchCourses).toHaveBeenCalledOnce();
+  });
+});
