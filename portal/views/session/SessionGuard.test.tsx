@@ -1,6 +1,8 @@
 // @vitest-environment happy-dom
 import { act, cleanup, render } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { QueryCache } from '../../data/query-cache';
+import { QueryCacheProvider } from '../../data/query-cache-provider';
 import { getToken } from '../../data/session-token';
 import { App } from '../App';
 import { navigate } from '../router/history';
@@ -10,15 +12,19 @@ vi.mock('../../data/session-token', async (importOriginal) => {
   const real = await importOriginal<typeof import('../../data/session-token')>();
   return { ...real, getToken: vi.fn(real.getToken) };
 });
+// The course list asks the content server; these tests never reach one.
+vi.mock('../../data/server-calls', () => ({ fetchCourses: vi.fn(async () => Promise.reject(new Error('Network Error'))) }));
 
 afterEach(cleanup);
 
 function renderPortalAt(path: string) {
   window.history.replaceState(null, '', path);
   return render(
-    <Router>
-      <App />
-    </Router>,
+    <QueryCacheProvider cache={new QueryCache()}>
+      <Router>
+        <App />
+      </Router>
+    </QueryCacheProvider>,
   );
 }
 
