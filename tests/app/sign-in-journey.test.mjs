@@ -1,5 +1,6 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
+import { setTimeout as sleep } from 'node:timers/promises';
 import { appOrigin, makeHome, RunningApp, waitFor } from './harness.mjs';
 import { appWithTestServer, demoAccount, TestContentServer } from './test-content-server.mjs';
 
@@ -40,11 +41,13 @@ test('a first start: sign in against the content server and see its courses', as
 
   // The requests came from the app's own origin, the list with the issued token.
   const { requests } = await server.control('GET', '/__control/requests');
-  const sent = requests.filter((entry) => !entry.preflight);
+  // Cover images are plain image loads of their own; only the calls matter here.
+  const sent = requests.filter((entry) => !entry.preflight && entry.route !== 'media');
   assert.deepEqual(sent.map((entry) => entry.route), ['auth', 'courses']);
   assert.ok(sent.every((entry) => entry.origin === appOrigin), JSON.stringify(sent.map((entry) => entry.origin)));
   assert.equal(sent[0].authorization, null);
   assert.match(sent[1].authorization, /^Bearer \S+$/);
+  await sleep(1_000);
   await app.screenshot('sign-in-journey-course-list');
 
   assert.equal(await app.close(), 0);
