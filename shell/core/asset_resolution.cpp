@@ -27,10 +27,11 @@ std::string_view path_after_origin(std::string_view address, std::string_view or
 
 } // namespace
 
-std::string catalogue_key_for_path(std::string_view path)
+// Writes the key for `path` into `key`, reusing its storage: resolution tries up to four
+// keys per request, and this is the hot path for every deep portal route.
+void write_catalogue_key(std::string& key, std::string_view path)
 {
-    std::string key;
-    key.reserve(path.size() + 1);
+    key.clear();
     size_t start = 0;
     while (start <= path.size()) {
         size_t end = path.find_first_of("/\\", start);
@@ -45,6 +46,12 @@ std::string catalogue_key_for_path(std::string_view path)
     }
     if (key.empty())
         key = "/";
+}
+
+std::string catalogue_key_for_path(std::string_view path)
+{
+    std::string key;
+    write_catalogue_key(key, path);
     return key;
 }
 
@@ -60,11 +67,22 @@ ResolvedAsset resolve_asset(const AssetCatalogue& catalogue, std::string_view ad
     else if (path.front() == '/')
         path.erase(0, 1);
 
-    const CatalogueFile* file = catalogue.find(catalogue_key_for_path(path));
+    std::string key;
+    std::string candidate;
+    key.reserve(path.size() + 16);
+    candidate.reserve(path.size() + 16);
+    auto find_with_suffix = [&](std::string_view suffix) {
+        candidate.assign(path);
+        candidate.append(suffix);
+        write_catalogue_key(key, candidate);
+        return catalogue.find(key);
+    };
+
+    const CatalogueFile* file = find_with_suffix("");
     if (!file)
-        file = catalogue.find(catalogue_key_for_path(path + ".html"));
+        file = find_with_suffix(".html");
     if (!file)
-        file = catalogue.find(catalogue_key_for_path(path + "/index.html"));
+        file = find_with_suffix("/index.html");
     if (!file)
         file = catalogue.find(host_document_key);
     return { file, std::move(path) };

@@ -1,5 +1,7 @@
 #include "percent_decoding.h"
 
+#include <algorithm>
+
 namespace quillorn {
 
 namespace {
@@ -95,6 +97,10 @@ std::string replace_invalid_utf8(std::string_view bytes)
 
 std::string percent_decode_to_utf8(std::string_view text)
 {
+    // Nearly every request path is plain ASCII without escapes: nothing to decode.
+    bool plain = std::all_of(text.begin(), text.end(), [](char c) { return c != '%' && static_cast<unsigned char>(c) < 0x80; });
+    if (plain)
+        return std::string(text);
     return replace_invalid_utf8(percent_decode(text));
 }
 
