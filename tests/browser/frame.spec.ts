@@ -125,11 +125,16 @@ test.describe('from 768px', () => {
 test('"Sign out" removes the token, replaces the entry with /login and keeps local data', async ({ page }) => {
   await storeToken(page);
   // Local data that must outlive signing out: a database record and another storage key.
+  // The portal creates its own database on /courses; writing into it only once it exists
+  // keeps this test from creating a database without the portal's tables.
+  await page.goto('/courses');
+  await expect
+    .poll(() => page.evaluate(async () => (await indexedDB.databases()).some((db) => db.name === 'LearningAppDB')))
+    .toBe(true);
   await page.evaluate(
     () =>
       new Promise<void>((resolve, reject) => {
-        const open = indexedDB.open('LearningAppDB', 1);
-        open.onupgradeneeded = () => open.result.createObjectStore('courses', { keyPath: 'id' });
+        const open = indexedDB.open('LearningAppDB');
         open.onerror = () => reject(open.error);
         open.onsuccess = () => {
           const tx = open.result.transaction('courses', 'readwrite');
