@@ -1,6 +1,6 @@
 // Time to answer a request, against the floor of decoding the same stored bytes with a
-// bare Brotli call into a buffer of the known size. The ratio is the asset server's
-// own overhead: resolution, content type, policy header and the growing buffer.
+// bare Brotli call. The ratio is the asset server's own overhead: resolution, content
+// type, headers and the response buffer.
 
 #include "app_identity.h"
 #include "asset_catalogue.h"
@@ -12,6 +12,7 @@
 #include <brotli/decode.h>
 
 #include <iostream>
+#include <memory>
 
 using namespace quillorn;
 
@@ -43,17 +44,19 @@ void serve(benchmark::State& state, const std::string& path)
     }
 }
 
+// The floor: one-shot decode of the same stored bytes into a fresh, uninitialised buffer
+// of the known size. A fresh buffer because a server answering many threads at once has
+// no buffer to reuse; uninitialised so the floor holds nothing the server could skip.
 void bare_decode(benchmark::State& state, const std::string& path)
 {
     auto resolved = resolve_asset(embedded_asset_catalogue(), app + path, app);
     auto compressed = resolved.file->compressed;
-    size_t size = brotli_decompress(compressed).value().size();
-    std::string out(size, '\0');
+    size_t size = resolved.file->decoded_size;
     for (auto _ : state) {
+        std::unique_ptr<uint8_t[]> out(new uint8_t[size]);
         size_t decoded_size = size;
-        BrotliDecoderDecompress(compressed.size(), reinterpret_cast<const uint8_t*>(compressed.data()), &decoded_size,
-            reinterpret_cast<uint8_t*>(out.data()));
-        benchmark::DoNotOptimize(out.data());
+        BrotliDecoderDecompress(compressed.size(), reinterpret_cast<const uint8_t*>(compressed.data()), &decoded_size, out.get());
+        benchmark::DoNotOptimize(out.get());
     }
 }
 
@@ -70,7 +73,7 @@ int main(int argc, char** argv)
     size_t stored = 0, uncompressed = 0;
     for (const auto& file : embedded_asset_catalogue().files) {
         stored += file.compressed.size();
-        uncompressed += brotli_decompress(file.compressed).value().size();
+        uncompressed += brotli_decompress(file.compressed, file.decoded_size).value().size();
     }
     std::cout << "catalogue: " << embedded_asset_catalogue().files.size() << " files, " << stored << " bytes stored, "
               << uncompressed << " bytes uncompressed\n";

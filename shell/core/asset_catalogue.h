@@ -4,6 +4,7 @@
 // "/"-rooted key, plus the hash sources the security policy admits. The catalogue is
 // read-only for the whole run, so any number of threads may read it without locking.
 
+#include <cstddef>
 #include <span>
 #include <string_view>
 
@@ -19,6 +20,7 @@ struct HashSource {
 struct CatalogueFile {
     std::string_view key;        // "/assets/index-abc.js"
     std::string_view compressed; // a complete Brotli stream
+    size_t decoded_size { 0 };   // the file's own length, so a request decodes into one buffer
 };
 
 struct DocumentHashes {

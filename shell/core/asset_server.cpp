@@ -46,7 +46,7 @@ AssetResponse AssetServer::respond(std::string_view address) const
     if (!resolved.file)
         return failure("no file of the catalogue answers " + resolved.request_path);
 
-    auto body = brotli_decompress(resolved.file->compressed);
+    auto body = brotli_decompress(resolved.file->compressed, resolved.file->decoded_size);
     if (!body)
         return failure(std::string(resolved.file->key) + ": " + body.error());
 

@@ -23,7 +23,7 @@ public:
             m_keys.push_back(key);
             m_plain.push_back(bytes);
             m_compressed.push_back(brotli_compress(bytes));
-            m_files.push_back({ m_keys.back(), m_compressed.back() });
+            m_files.push_back({ m_keys.back(), m_compressed.back(), m_plain.back().size() });
         }
         m_catalogue.files = m_files;
     }

@@ -138,7 +138,7 @@ int main(int argc, char** argv)
         out << "constexpr CatalogueFile files[] = {\n";
         for (size_t i = 0; i < files.size(); ++i) {
             out << "    { " << quoted(files[i].key) << ", std::string_view(stored_bytes + " << ranges[i].first << ", "
-                << ranges[i].second << ") },\n";
+                << ranges[i].second << "), " << files[i].bytes.size() << " },\n";
         }
         out << "};\n\n";
         out << "constexpr HashSource global_hashes[] = {\n";
