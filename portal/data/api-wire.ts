@@ -1,6 +1,8 @@
 // The shapes of what travels to and from the content server. Every member the server
 // sends is kept, also members the client never reads, hence the open index signatures.
 
+import type { AssessmentResult, ProgressRecord } from './schema';
+
 export interface CourseItem {
   id: string;
   title: string;
@@ -52,27 +54,8 @@ export interface SignInRequest {
 }
 
 // Progress records and assessment results go up exactly as they are stored locally.
-export interface ProgressUploadRecord {
-  id?: number;
-  courseId: string;
-  lessonId: string;
-  subject: string;
-  topic: string;
-  completionPercent: number;
-  score: number;
-  completedAt: number;
-  synced: number;
-}
-
-export interface AssessmentUploadRecord {
-  id?: number;
-  courseId: string;
-  assessmentId: string;
-  answers: { questionId: string; answerId: string; correct: boolean }[];
-  score: number;
-  completedAt: number;
-  synced: number;
-}
+export type ProgressUploadRecord = ProgressRecord;
+export type AssessmentUploadRecord = AssessmentResult;
 
 export interface ProgressUploadBody {
   progress: ProgressUploadRecord[];

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { ApiClient, type FetchFunction } from './api-client';
 import { courseBundlePath, fetchCourseBundle, fetchCourses, signIn, uploadAssessmentResults, uploadProgress } from './server-calls';
+import type { AssessmentResult, ProgressRecord } from './schema';
 
 const BASE = 'https://content.test/documents/api';
 
@@ -90,10 +91,10 @@ describe('signIn', () => {
 });
 
 describe('uploads', () => {
-  const record = {
+  const record: ProgressRecord = {
     courseId: '7', lessonId: 'l1', subject: '', topic: 'Cells', completionPercent: 100, score: 100, completedAt: 1_700_000_000_000, synced: 0, id: 3,
   };
-  const result = {
+  const result: AssessmentResult = {
     courseId: '7', assessmentId: '7-1700000000000', answers: [{ questionId: 'q1', answerId: '', correct: false }], score: 0, completedAt: 1_700_000_000_000, synced: 0, id: 1,
   };
 
