@@ -1,5 +1,6 @@
 import { defineConfig } from '@playwright/test';
 import { CONTENT_SERVER_PORT, PORTAL_PORT } from './tests/browser/support/ports';
+import { chromiumArgs, chromiumExecutable } from './tests/chromium-launch.mjs';
 
 // Browser tests run in Debian's Chromium against the development server, which serves
 // the same embedded catalogue as the desktop app, built against the tests' own content
@@ -19,16 +20,8 @@ export default defineConfig({
     // The test content server's certificate is self-signed and made afresh per run.
     ignoreHTTPSErrors: true,
     launchOptions: {
-      executablePath: '/usr/bin/chromium',
-      args: [
-        '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE localhost, EXCLUDE *.localhost, EXCLUDE 127.0.0.1',
-        '--disable-background-networking',
-        '--disable-component-update',
-        '--disable-sync',
-        '--disable-quic',
-        '--no-first-run',
-        '--disable-gpu',
-      ],
+      executablePath: chromiumExecutable,
+      args: chromiumArgs,
     },
   },
   webServer: [

@@ -8,6 +8,7 @@
 // Every measurement runs on a page of its own origin (routed, no server), so each starts
 // with empty storage; the two sides alternate which goes first.
 import { chromium } from '@playwright/test';
+import { chromiumArgs, chromiumExecutable } from '../tests/chromium-launch.mjs';
 import { build } from 'esbuild';
 import { mkdtemp, rm } from 'node:fs/promises';
 import os from 'node:os';
@@ -36,15 +37,8 @@ const script = bundled.outputFiles[0].text;
 // A persistent profile, so that the databases live on disk as the app's do; it is removed at the end.
 const profileDir = await mkdtemp(path.join(os.tmpdir(), 'quillorn-store-bench-'));
 const context = await chromium.launchPersistentContext(profileDir, {
-  executablePath: '/usr/bin/chromium',
-  args: [
-    '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE localhost, EXCLUDE *.localhost, EXCLUDE 127.0.0.1',
-    '--disable-background-networking',
-    '--disable-component-update',
-    '--disable-sync',
-    '--no-first-run',
-    '--disable-gpu',
-  ],
+  executablePath: chromiumExecutable,
+  args: chromiumArgs,
 });
 
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
