@@ -1,8 +1,8 @@
 import { render } from 'preact';
 import './views/style/tokens.css';
 import './views/style/base.css';
-import { QueryCache } from './data/query-cache';
-import { QueryCacheProvider } from './data/query-cache-provider';
+import { QueryCache } from './data/query/query-cache';
+import { QueryCacheProvider } from './data/query/query-cache-provider';
 import { App } from './views/App';
 import { Router } from './views/router/Router';
 

@@ -2,14 +2,14 @@
 import { act, cleanup, render, screen, waitFor } from '@testing-library/preact';
 import { useState } from 'preact/hooks';
 import { afterEach, describe, expect, test } from 'vitest';
-import { LocalStore } from './local-store';
-import { LocalStoreContext } from './page-store';
-import type { PageSignals } from './page-signals';
-import { useProgressTracker } from './progress-tracker';
-import { QueryCache } from './query-cache';
-import { QueryCacheProvider } from './query-cache-provider';
-import { delay, freshStore, progressRow } from './test-fixtures';
-import { useQuery } from './use-query';
+import { LocalStore } from './store/local-store';
+import { LocalStoreContext } from './store/page-store';
+import type { PageSignals } from './query/page-signals';
+import { useProgressTracker } from './progress/progress-tracker';
+import { QueryCache } from './query/query-cache';
+import { QueryCacheProvider } from './query/query-cache-provider';
+import { delay, freshStore, progressRow } from '../../tests/unit-support/store-fixtures';
+import { useQuery } from './query/use-query';
 
 afterEach(cleanup);
 

@@ -2,10 +2,10 @@
 // store's own code or through plain IndexedDB code doing the same work, on a fresh database
 // with the same tables and indexes, and reports the time in milliseconds. The script loads
 // this page on a new origin for every measurement, so no run inherits another's storage.
-import { startLiveQuery } from '../../portal/data/live-query';
-import { LocalStore } from '../../portal/data/local-store';
-import { recordProgress } from '../../portal/data/progress-tracker';
-import { tableNames, tables, type Answer, type Course, type Lesson, type ProgressRecord, type Question } from '../../portal/data/schema';
+import { startLiveQuery } from '../../portal/data/store/live-query';
+import { LocalStore } from '../../portal/data/store/local-store';
+import { recordProgress } from '../../portal/data/progress/progress-tracker';
+import { tableNames, tables, type Answer, type Course, type Lesson, type ProgressRecord, type Question } from '../../portal/data/store/schema';
 
 type Side = 'store' | 'raw';
 

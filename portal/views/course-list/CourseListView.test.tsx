@@ -1,15 +1,15 @@
 // @vitest-environment happy-dom
 import { cleanup, render, screen, waitFor } from '@testing-library/preact';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { LocalStoreContext } from '../../data/page-store';
-import type { PageSignals } from '../../data/page-signals';
-import { QueryCache } from '../../data/query-cache';
-import { QueryCacheProvider } from '../../data/query-cache-provider';
-import { fetchCourses } from '../../data/server-calls';
-import { freshStore, progressRow } from '../../data/test-fixtures';
+import { LocalStoreContext } from '../../data/store/page-store';
+import type { PageSignals } from '../../data/query/page-signals';
+import { QueryCache } from '../../data/query/query-cache';
+import { QueryCacheProvider } from '../../data/query/query-cache-provider';
+import { fetchCourses } from '../../data/server/server-calls';
+import { freshStore, progressRow } from '../../../tests/unit-support/store-fixtures';
 import { CourseListView } from './CourseListView';
 
-vi.mock('../../data/server-calls', () => ({ fetchCourses: vi.fn() }));
+vi.mock('../../data/server/server-calls', () => ({ fetchCourses: vi.fn() }));
 
 afterEach(cleanup);
 

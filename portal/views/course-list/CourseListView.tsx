@@ -1,9 +1,9 @@
 import { useContext } from 'preact/hooks';
-import { COURSE_LIST_STALE_TIME_MS, COURSES_QUERY_KEY, loadCourseList } from '../../data/course-list-query';
-import { LocalStoreContext } from '../../data/page-store';
-import { courseProgressPercent } from '../../data/progress-figures';
-import { useProgressTracker } from '../../data/progress-tracker';
-import { useQuery } from '../../data/use-query';
+import { COURSE_LIST_STALE_TIME_MS, COURSES_QUERY_KEY, loadCourseList } from '../../data/courses/course-list-query';
+import { LocalStoreContext } from '../../data/store/page-store';
+import { courseProgressPercent } from '../../data/progress/progress-figures';
+import { useProgressTracker } from '../../data/progress/progress-tracker';
+import { useQuery } from '../../data/query/use-query';
 import { useOnlineStatus } from '../online/online-status';
 import { CourseListContent } from './CourseListContent';
 

@@ -1,6 +1,6 @@
 import type { ComponentChildren } from 'preact';
 import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
-import { clearToken } from '../../data/session-token';
+import { clearToken } from '../../data/session/session-token';
 import { fireAndForget } from '../../fire-and-forget';
 import { CrossIcon, MenuIcon } from '../icons';
 import { OnlineIndicator } from '../online/OnlineIndicator';

@@ -1,19 +1,19 @@
 // @vitest-environment happy-dom
 import { act, cleanup, render } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { QueryCache } from '../../data/query-cache';
-import { QueryCacheProvider } from '../../data/query-cache-provider';
-import { getToken } from '../../data/session-token';
+import { QueryCache } from '../../data/query/query-cache';
+import { QueryCacheProvider } from '../../data/query/query-cache-provider';
+import { getToken } from '../../data/session/session-token';
 import { App } from '../App';
 import { navigate } from '../router/history';
 import { Router } from '../router/Router';
 
-vi.mock('../../data/session-token', async (importOriginal) => {
-  const real = await importOriginal<typeof import('../../data/session-token')>();
+vi.mock('../../data/session/session-token', async (importOriginal) => {
+  const real = await importOriginal<typeof import('../../data/session/session-token')>();
   return { ...real, getToken: vi.fn(real.getToken) };
 });
 // The course list asks the content server; these tests never reach one.
-vi.mock('../../data/server-calls', () => ({ fetchCourses: vi.fn(async () => Promise.reject(new Error('Network Error'))) }));
+vi.mock('../../data/server/server-calls', () => ({ fetchCourses: vi.fn(async () => Promise.reject(new Error('Network Error'))) }));
 
 afterEach(cleanup);
 

@@ -1,6 +1,6 @@
 import type { ComponentChildren } from 'preact';
 import { useEffect, useState } from 'preact/hooks';
-import { getToken } from '../../data/session-token';
+import { getToken } from '../../data/session/session-token';
 import { fireAndForget } from '../../fire-and-forget';
 import { navigate } from '../router/history';
 

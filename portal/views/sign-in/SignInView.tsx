@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
-import { setToken } from '../../data/session-token';
-import { signIn } from '../../data/server-calls';
+import { setToken } from '../../data/session/session-token';
+import { signIn } from '../../data/server/server-calls';
 import { fireAndForget } from '../../fire-and-forget';
 import { navigate } from '../router/history';
 import { SignInForm } from './SignInForm';

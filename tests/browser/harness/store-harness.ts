@@ -1,9 +1,9 @@
 // Test-only entry that puts the data layer's store code on the page, so that browser tests
 // can drive the same code the portal ships against the browser's own indexed database.
 // Bundled by the browser tests themselves; never part of the portal bundle.
-import { LocalStore } from '../../../portal/data/local-store';
-import { startLiveQuery } from '../../../portal/data/live-query';
-import { recordProgress } from '../../../portal/data/progress-tracker';
+import { LocalStore } from '../../../portal/data/store/local-store';
+import { startLiveQuery } from '../../../portal/data/store/live-query';
+import { recordProgress } from '../../../portal/data/progress/progress-tracker';
 
 const harness = { LocalStore, startLiveQuery, recordProgress };
 

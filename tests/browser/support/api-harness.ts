@@ -2,7 +2,7 @@ import type { Page } from '@playwright/test';
 import { build } from 'esbuild';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import type * as calls from '../../../portal/data/server-calls';
+import type * as calls from '../../../portal/data/server/server-calls';
 import { CONTENT_SERVER_PORT } from './ports';
 
 export type ServerCalls = typeof calls;

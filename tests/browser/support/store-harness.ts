@@ -2,7 +2,7 @@ import type { Page } from '@playwright/test';
 import { build } from 'esbuild';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import type { LocalStore } from '../../../portal/data/local-store';
+import type { LocalStore } from '../../../portal/data/store/local-store';
 
 export type StoreHarnessWindow = Window & { quillornStore: LocalStore };
 

@@ -1,7 +1,7 @@
 import { ApiClient } from './api-client';
 import { signInToken, unwrapPayload } from './api-payload';
 import type { AssessmentUploadRecord, ProgressUploadRecord, SignInRequest } from './api-wire';
-import { clearToken, getToken } from './session-token';
+import { clearToken, getToken } from '../session/session-token';
 
 // The five calls the portal makes to the content server, through the page's one ApiClient.
 

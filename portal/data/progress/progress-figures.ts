@@ -1,7 +1,7 @@
 // The figures the views derive from progress records. Pure: no storage, no DOM.
 // Arithmetic is in double precision; "rounded" means to the nearest whole number with
 // halves going up (12.5 gives 13).
-import type { Lesson, ProgressRecord } from './schema';
+import type { Lesson, ProgressRecord } from '../store/schema';
 
 type ProgressRow = Pick<ProgressRecord, 'id' | 'courseId' | 'lessonId' | 'completionPercent' | 'score'>;
 

@@ -4,7 +4,7 @@ import type { ChangeSet } from './change-set';
 import { LocalStore } from './local-store';
 import { declarationText, tableNames, type Course, type Lesson } from './schema';
 import { StoreError } from './store-error';
-import { answer, course, delay, freshStore, lesson, progressRow, rawRead } from './test-fixtures';
+import { answer, course, delay, freshStore, lesson, progressRow, rawRead } from '../../../tests/unit-support/store-fixtures';
 
 describe('opening', () => {
   test('creates LearningAppDB version 1 with the seven tables as declared', async () => {

@@ -1,8 +1,8 @@
-import type { CourseItem } from './api-wire';
+import type { CourseItem } from '../server/api-wire';
 import { courseRowFromServer, usableCourseList } from './course-list-rows';
-import type { LocalStore } from './local-store';
-import type { Course } from './schema';
-import { fetchCourses } from './server-calls';
+import type { LocalStore } from '../store/local-store';
+import type { Course } from '../store/schema';
+import { fetchCourses } from '../server/server-calls';
 
 // The course list query: the server's list when it can be had, the local rows otherwise,
 // refreshing the local rows from the server's list on the way.

@@ -1,7 +1,7 @@
 // The shapes of what travels to and from the content server. Every member the server
 // sends is kept, also members the client never reads, hence the open index signatures.
 
-import type { AssessmentResult, ProgressRecord } from './schema';
+import type { AssessmentResult, ProgressRecord } from '../store/schema';
 
 export interface CourseItem {
   id: string;

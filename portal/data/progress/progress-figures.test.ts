@@ -1,6 +1,6 @@
 import { describe, expect, test } from 'vitest';
 import { avgScore, completion, courseProgressPercent, entries, isLessonCompleted, overallProgress, roundHalfUp } from './progress-figures';
-import type { ProgressRecord } from './schema';
+import type { ProgressRecord } from '../store/schema';
 
 let nextId = 1;
 function row(courseId: string | number, lessonId: string, completionPercent = 100, score = 100): ProgressRecord {

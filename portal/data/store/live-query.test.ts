@@ -2,9 +2,9 @@ import { describe, expect, test, vi } from 'vitest';
 import type { ChangeSet } from './change-set';
 import type { LocalStore, StoreReader } from './local-store';
 import { startLiveQuery, type LiveQuery, type LiveQueryFunction } from './live-query';
-import { recordProgress } from './progress-tracker';
+import { recordProgress } from '../progress/progress-tracker';
 import { tableNames } from './schema';
-import { course, delay, freshStore, lesson, progressRow } from './test-fixtures';
+import { course, delay, freshStore, lesson, progressRow } from '../../../tests/unit-support/store-fixtures';
 
 // Follows a live query and counts its runs, for the assertions below.
 function follow<T>(store: LocalStore, query: LiveQueryFunction<T>) {

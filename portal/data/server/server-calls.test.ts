@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { ApiClient, type FetchFunction } from './api-client';
 import { courseBundlePath, fetchCourseBundle, fetchCourses, signIn, uploadAssessmentResults, uploadProgress } from './server-calls';
-import type { AssessmentResult, ProgressRecord } from './schema';
+import type { AssessmentResult, ProgressRecord } from '../store/schema';
 
 const BASE = 'https://content.test/documents/api';
 

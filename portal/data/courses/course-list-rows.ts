@@ -1,4 +1,4 @@
-import type { CourseItem } from './api-wire';
+import type { CourseItem } from '../server/api-wire';
 
 // The checks and the record rule of the course list query. Pure: no fetch, no storage.
 

@@ -2,11 +2,11 @@
 // recordProgress, which adds a record. Records are only ever added here; synchronisation
 // later sets their `synced`.
 import { useCallback, useContext } from 'preact/hooks';
-import type { LiveQueryFunction } from './live-query';
-import type { LocalStore } from './local-store';
-import { LocalStoreContext } from './page-store';
-import type { ProgressRecord } from './schema';
-import { useLiveQuery } from './use-live-query';
+import type { LiveQueryFunction } from '../store/live-query';
+import type { LocalStore } from '../store/local-store';
+import { LocalStoreContext } from '../store/page-store';
+import type { ProgressRecord } from '../store/schema';
+import { useLiveQuery } from '../store/use-live-query';
 
 // What a caller gives: everything but the row number and the sync flag, which the store sets.
 export type NewProgressRecord = Omit<ProgressRecord, 'id' | 'synced'>;

@@ -1,7 +1,7 @@
 // Small records and a fresh in-memory store for the data layer's unit tests.
 import { IDBFactory } from 'fake-indexeddb';
-import { LocalStore } from './local-store';
-import type { Answer, Course, Lesson, ProgressRecord } from './schema';
+import { LocalStore } from '../../portal/data/store/local-store';
+import type { Answer, Course, Lesson, ProgressRecord } from '../../portal/data/store/schema';
 
 export function freshStore(): { store: LocalStore; factory: IDBFactory } {
   const factory = new IDBFactory();

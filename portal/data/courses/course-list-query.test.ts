@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { loadCourseList } from './course-list-query';
-import { course, freshStore, rawRead } from './test-fixtures';
+import { course, freshStore, rawRead } from '../../../tests/unit-support/store-fixtures';
 
 const quiet = () => vi.spyOn(console, 'warn').mockImplementation(() => {});
 afterEach(() => vi.restoreAllMocks());
