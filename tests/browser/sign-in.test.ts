@@ -56,6 +56,19 @@ test.describe('every failure gives the one message, keeps the fields and stores 
     ['a success that carries no token', (server) => server.client.setRoute('auth', { json: { user: { id: 1 } } }), 'learn-offline-42'],
     ['a success whose token is empty', (server) => server.client.setRoute('auth', { json: { jwt: '', token: 'x' } }), 'learn-offline-42'],
     ['a sign-in page served with status 200', (server) => server.client.setRoute('auth', { reply: 'html' }), 'learn-offline-42'],
+    // Tokens that no request header can carry as issued.
+    ...(
+      [
+        ['a line break', 'eyJ0.abc\ndef'],
+        ['a control character', 'eyJ0.abc\u0007def'],
+        ['a character above U+00FF', 'eyJ0.abc\u0141def'],
+        ['surrounding white space', ' eyJ0.abcdef '],
+      ] as const
+    ).map(([what, token]): (typeof cases)[number] => [
+      `a success whose token holds ${what}`,
+      (server) => server.client.setRoute('auth', { json: { jwt: token } }),
+      'learn-offline-42',
+    ]),
   ];
   for (const [situation, arrange, password] of cases) {
     test(situation, async ({ page, contentServer }) => {
