@@ -190,3 +190,19 @@ test('the form: labelled fields with completion hints, no built-in checks, the c
   expect(Math.abs(box.x + box.width / 2 - viewport.width / 2)).toBeLessThanOrEqual(1);
   expect(Math.abs(box.y + box.height / 2 - viewport.height / 2)).toBeLessThanOrEqual(1);
 });
+
+test('the email field has focus whenever the view opens, so typing goes there at once', async ({ page, contentServer }) => {
+  await page.goto('/login');
+  await expect(emailField(page)).toBeFocused();
+  await page.keyboard.type(contentServer.demo.email);
+  await expect(emailField(page)).toHaveValue(contentServer.demo.email);
+
+  // Shown again inside the same page after a sign-out, where no page load helps.
+  await contentServer.signInPage(page);
+  await page.goto('/courses');
+  await page.getByRole('button', { name: 'Sign out' }).click();
+  await expect(page).toHaveURL(/\/login$/);
+  await expect(emailField(page)).toBeFocused();
+  await page.keyboard.type('second@quillorn.test');
+  await expect(emailField(page)).toHaveValue('second@quillorn.test');
+});
