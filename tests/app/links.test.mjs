@@ -1,7 +1,6 @@
 import assert from 'node:assert/strict';
 import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { setTimeout as sleep } from 'node:timers/promises';
 import { after, before, test } from 'node:test';
 import { appOrigin, makeHome, RunningApp, waitFor } from './harness.mjs';
 
@@ -25,6 +24,23 @@ function installStandInBrowser() {
   );
 }
 const openedLinks = () => (existsSync(openedFile) ? readFileSync(openedFile, 'utf8').trim().split('\n') : []);
+
+// Clicks a link to another origin (which the app hands to the browser) and waits until the
+// stand-in browser has written it down.
+async function openMarkerInBrowser(name) {
+  const address = `https://127.0.0.1:58443/marker/${name}`;
+  await app.session.execute(`
+    const link = document.createElement('a');
+    link.id = 'marker';
+    link.href = arguments[0];
+    link.textContent = 'marker';
+    link.style.cssText = 'display:block;font-size:40px';
+    document.getElementById('marker')?.remove();
+    document.body.prepend(link);
+  `, [address]);
+  await app.session.click(await app.session.findElement('#marker'));
+  await waitFor(() => openedLinks().includes(address), { what: `the stand-in browser to be asked for ${address}` });
+}
 
 let app;
 before(async () => {
@@ -56,20 +72,28 @@ test('a link to another origin opens in the browser and the window stays on the 
   `);
   await app.session.click(await app.session.findElement('#same'));
   await app.session.click(await app.session.findElement('#blank'));
-  await waitFor(() => openedLinks().length >= 2, { what: 'the stand-in browser to be asked twice' });
-  await sleep(500);
+  // The frame was asked for before both clicks: once the browser has been asked for the
+  // marker, clicked last, a request for the frame would have reached it too.
+  await openMarkerInBrowser('after-clicks');
 
-  assert.deepEqual(openedLinks().sort(), ['https://127.0.0.1:58443/lesson-link?page=2', 'https://127.0.0.1:58443/new-window-link']);
+  assert.deepEqual(openedLinks().sort(), [
+    'https://127.0.0.1:58443/lesson-link?page=2',
+    'https://127.0.0.1:58443/marker/after-clicks',
+    'https://127.0.0.1:58443/new-window-link',
+  ]);
   assert.equal(await app.session.currentUrl(), portalUrl);
   assert.deepEqual(await app.session.send('GET', '/window/handles').then((handles) => handles.length), 1);
 });
 
 test('addresses that are neither ours nor the web are refused in place', async () => {
   const portalUrl = await app.session.currentUrl();
-  for (const address of ['file:///etc/hostname', 'quillorn://other.localhost/', 'quillorn://app.localhost:8080/']) {
+  const before = openedLinks().length;
+  for (const [index, address] of ['file:///etc/hostname', 'quillorn://other.localhost/', 'quillorn://app.localhost:8080/'].entries()) {
     await app.session.execute('location.href = arguments[0]', [address]);
-    await sleep(300);
+    // Navigations are decided one after the other: once the marker asked for next has
+    // reached the browser, the address before it has been decided as well.
+    await openMarkerInBrowser(`refused-${index}`);
     assert.equal(await app.session.currentUrl(), portalUrl, address);
   }
-  assert.equal(openedLinks().length, 2, 'nothing more reached the browser');
+  assert.deepEqual(openedLinks().slice(before), ['https://127.0.0.1:58443/marker/refused-0', 'https://127.0.0.1:58443/marker/refused-1', 'https://127.0.0.1:58443/marker/refused-2'], 'nothing but the markers reached the browser');
 });
