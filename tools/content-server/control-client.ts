@@ -13,6 +13,8 @@ export interface RawReply {
   status: number;
   headers: IncomingHttpHeaders;
   text: string;
+  /** The body as received, for binary files. */
+  bytes: Buffer;
 }
 
 export interface RawRequestOptions {
@@ -41,7 +43,10 @@ export class ContentServerClient {
       const outgoing = httpsRequest(new URL(path, this.origin), { method, headers, ca: this.certPem, agent: false }, (incoming) => {
         const chunks: Buffer[] = [];
         incoming.on('data', (chunk: Buffer) => chunks.push(chunk));
-        incoming.on('end', () => resolve({ status: incoming.statusCode ?? 0, headers: incoming.headers, text: Buffer.concat(chunks).toString('utf8') }));
+        incoming.on('end', () => {
+          const bytes = Buffer.concat(chunks);
+          resolve({ status: incoming.statusCode ?? 0, headers: incoming.headers, text: bytes.toString('utf8'), bytes });
+        });
         incoming.on('error', reject);
       });
       if (options.timeoutMs !== undefined) {
