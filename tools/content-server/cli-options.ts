@@ -1,7 +1,7 @@
 import { DEFAULT_PORT } from './server';
 
 export interface CliOptions {
-  command: 'serve' | 'print-cert-path' | 'hash-password' | 'help';
+  command: 'serve' | 'print-cert-path' | 'make-media' | 'hash-password' | 'help';
   port: number;
   dataDir?: string;
   mediaDir?: string;
@@ -27,6 +27,7 @@ Options:
   --demo-account FILE   the demo account setting to print at start
   --second-demo-account FILE  the second demo account's setting to print at start
   --print-cert-path     make the certificate if needed, print its path and exit
+  --make-media          make the demo media if needed, print their folder and exit
   --hash-password       read a password from standard input, print its stored form and exit
   --help                this text
 `;
@@ -70,6 +71,9 @@ export function parseCliOptions(args: readonly string[]): CliOptions {
         break;
       case '--print-cert-path':
         options.command = 'print-cert-path';
+        break;
+      case '--make-media':
+        options.command = 'make-media';
         break;
       case '--hash-password':
         options.command = 'hash-password';

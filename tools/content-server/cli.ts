@@ -2,6 +2,8 @@ import { ensureCertificate } from './certificate-store';
 import { parseCliOptions, USAGE, UsageError } from './cli-options';
 import { defaultDataDir } from './data-dir';
 import { demoAccountMatches, loadDemoAccount } from './demo-account';
+import { join } from 'node:path';
+import { ensureDemoMedia } from './media/media-generator';
 import { hashPassword } from './password-hash';
 import { startContentServer } from './server';
 
@@ -31,6 +33,11 @@ export async function main(args: readonly string[]): Promise<number> {
     case 'print-cert-path':
       process.stdout.write(`${(await ensureCertificate(options.dataDir ?? defaultDataDir())).certPath}\n`);
       return 0;
+    case 'make-media': {
+      const media = await ensureDemoMedia(options.mediaDir ?? join(options.dataDir ?? defaultDataDir(), 'media'));
+      process.stdout.write(`${media.dir}${media.created ? `   (made in ${(media.elapsedMs / 1000).toFixed(1)} s)` : ''}\n`);
+      return 0;
+    }
     case 'serve':
       break;
   }

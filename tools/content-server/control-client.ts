@@ -4,7 +4,7 @@ import type { RouteName } from './api-routes';
 import type { LoggedRequest } from './request-log';
 import type { HeldRequest } from './stalls';
 import type { RouteBehaviour } from './route-controls';
-import type { UploadsSnapshot } from './uploads';
+import type { UploadsSnapshot, UploadsSummary } from './uploads';
 
 // A small client for tests in another process (Playwright workers, scripts): raw requests
 // that trust exactly the server's certificate, and typed calls for the /__control routes.
@@ -130,6 +130,11 @@ export class ContentServerClient {
       if (Date.now() > deadline) throw new Error(`waited in vain for ${count} held request(s); ${held.length} held`);
       await new Promise((resolve) => setTimeout(resolve, 25));
     }
+  }
+
+  /** Batches and records per kind, and records that arrived more than once. */
+  uploadSummary(): Promise<UploadsSummary> {
+    return this.json('GET', '/__control/uploads/summary');
   }
 
   revokeSessions(): Promise<unknown> {

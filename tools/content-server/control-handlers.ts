@@ -16,6 +16,7 @@ import type { ContentServerState } from './server-state';
 //   GET    /__control/requests[?route=r]     {"requests": [...], "counts": {route: n}}
 //   DELETE /__control/requests               forget the log and the counts
 //   GET    /__control/uploads                {"progress": [batches], "assessments": [batches]}
+//   GET    /__control/uploads/summary        per kind {batches, records, duplicates: [{record, times}]}
 //   PUT    /__control/media?path=/uploads/…  set a behaviour for one file
 //   DELETE /__control/media[?path=…]         clear it (without a path: all of them)
 //   GET    /__control/media                  {"files": [{path, contentType}], "behaviours": {path: …}}
@@ -117,6 +118,7 @@ function route(state: ContentServerState, { method, path, searchParams, body }: 
 
     case 'uploads':
       if (method === 'GET' && name === undefined) return jsonReply(200, state.uploads.snapshot());
+      if (method === 'GET' && name === 'summary') return jsonReply(200, state.uploads.summary());
       break;
 
     case 'media': {

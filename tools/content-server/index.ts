@@ -11,5 +11,5 @@ export { ROUTE_NAMES, API_PREFIX, type RouteName } from './api-routes';
 export { REPLY_KINDS, type RouteBehaviour, type ReplyKind } from './route-controls';
 export { APP_ORIGIN } from './cors';
 export type { LoggedRequest } from './request-log';
-export type { UploadsSnapshot, UploadBatch } from './uploads';
+export type { UploadsSnapshot, UploadBatch, UploadsSummary, UploadKindSummary } from './uploads';
 export type { ContentServerState } from './server-state';

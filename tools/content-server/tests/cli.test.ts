@@ -16,6 +16,7 @@ describe('command-line options', () => {
     [['--no-controls', '--demo-account=/a.json'], { controls: false, demoAccountFile: '/a.json' }],
     [['--print-cert-path', '--data-dir=/d'], { command: 'print-cert-path', dataDir: '/d' }],
     [['--media-dir', '/m', '--second-demo-account=/b.json'], { mediaDir: '/m', secondDemoAccountFile: '/b.json' }],
+    [['--make-media', '--data-dir', '/d'], { command: 'make-media', dataDir: '/d' }],
     [['--hash-password'], { command: 'hash-password' }],
     [['-h'], { command: 'help' }],
   ])('reads %j', (args, expected) => {

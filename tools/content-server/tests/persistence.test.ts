@@ -98,6 +98,8 @@ describe('uploads whose reply is lost', () => {
     expect(batches.map((batch) => batch.records)).toEqual([Object.values(body)[0], Object.values(body)[0]]);
     const outcomes = (await t.client.requests(route)).requests.map((entry) => entry.outcome);
     expect(outcomes).toEqual(['dropped', 200]);
+    const summary = (await t.client.uploadSummary())[route];
+    expect(summary).toEqual({ batches: 2, records: 2, duplicates: [{ record: Object.values(body)[0]![0], times: 2 }] });
   });
 
   it('stores nothing when the upload itself is refused', async () => {
@@ -105,6 +107,21 @@ describe('uploads whose reply is lost', () => {
     await t.client.setRoute('progress', { dropAfterStore: true, times: 1 });
     await expect(t.client.request('POST', `${API}/progress/bulk`, { headers: { Authorization: `Bearer ${token}` }, body: { progress: 'not a list' } })).rejects.toThrow();
     expect((await t.client.uploads()).progress).toEqual([]);
+  });
+});
+
+describe('upload summary', () => {
+  const t = useTestServer();
+
+  it('counts duplicates by equal members in any order, per account, and nothing else', async () => {
+    const first = await t.signIn();
+    const second = await t.client.signIn(loadSecondDemoAccount().email, loadSecondDemoAccount().password);
+    const send = (token: string, progress: unknown[]) => t.client.request('POST', `${API}/progress/bulk`, { headers: { Authorization: `Bearer ${token}` }, body: { progress } });
+    await send(first, [{ id: 1, lessonId: '701' }, { id: 2, lessonId: '702' }]);
+    await send(first, [{ lessonId: '701', id: 1 }]);
+    await send(second, [{ id: 2, lessonId: '702' }]);
+    expect((await t.client.uploadSummary()).progress).toEqual({ batches: 3, records: 4, duplicates: [{ record: { id: 1, lessonId: '701' }, times: 2 }] });
+    expect((await t.client.uploadSummary()).assessments).toEqual({ batches: 0, records: 0, duplicates: [] });
   });
 });
 
