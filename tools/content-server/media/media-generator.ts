@@ -1,7 +1,7 @@
 import { spawn } from 'node:child_process';
 import { createHash } from 'node:crypto';
-import { closeSync, mkdirSync, openSync, readFileSync, renameSync, rmSync, statSync, writeFileSync } from 'node:fs';
-import { dirname, join } from 'node:path';
+import { closeSync, mkdirSync, openSync, readdirSync, readFileSync, renameSync, rmSync, statSync, utimesSync, writeFileSync } from 'node:fs';
+import { basename, dirname, join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { DEMO_MEDIA, type MediaRecipe, type ToolRun } from './demo-media';
 
@@ -11,7 +11,10 @@ import { DEMO_MEDIA, type MediaRecipe, type ToolRun } from './demo-media';
 // Several servers may share one folder (parallel test files): the making runs under a lock.
 
 const MANIFEST = 'manifest.json';
-const LOCK_STALE_MS = 5 * 60_000;
+// The holder touches the lock while it works; a lock left untouched this long belongs to a
+// maker that was killed (a test worker torn down mid-way) and is taken over.
+const LOCK_HEARTBEAT_MS = 2_000;
+const LOCK_STALE_MS = 15_000;
 const LOCK_WAIT_MS = 5 * 60_000;
 /** The machines this runs on have two cores shared with other work. */
 const PARALLEL_RUNS = 2;
@@ -103,11 +106,27 @@ async function withLock<T>(lockPath: string, body: () => Promise<T>): Promise<T>
       await sleep(100);
     }
   }
+  const heartbeat = setInterval(() => {
+    try {
+      const now = new Date();
+      utimesSync(lockPath, now, now);
+    } catch {
+      // Taken over after all; the rename at the end still leaves one whole set.
+    }
+  }, LOCK_HEARTBEAT_MS);
+  heartbeat.unref();
   try {
     return await body();
   } finally {
+    clearInterval(heartbeat);
     rmSync(lockPath, { force: true });
   }
+}
+
+/** Temporary folders of makers that were killed; only called while holding the lock. */
+function removeAbandoned(dir: string): void {
+  const prefix = `${basename(dir)}.making-`;
+  for (const name of readdirSync(dirname(dir))) if (name.startsWith(prefix)) rmSync(join(dirname(dir), name), { recursive: true, force: true });
 }
 
 /** Ensures `dir` holds the current demo media, making them when needed. */
@@ -118,8 +137,8 @@ export async function ensureDemoMedia(dir: string, recipes: readonly MediaRecipe
   return withLock(`${dir}.lock`, async () => {
     if (isReady(dir, version, recipes)) return { dir, created: false, elapsedMs: 0 };
     const started = performance.now();
+    removeAbandoned(dir);
     const temporary = `${dir}.making-${process.pid}`;
-    rmSync(temporary, { recursive: true, force: true });
     mkdirSync(temporary, { recursive: true });
     try {
       await makeAll(recipes, temporary);

@@ -1,4 +1,4 @@
-import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, unlinkSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, unlinkSync, utimesSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
@@ -43,6 +43,15 @@ describe('demo media making', { timeout: 60_000 }, () => {
     await expect(ensureDemoMedia(dir, [note('a.pdf', 'Kept.'), broken])).rejects.toThrow(/groff .* failed with status/);
     expect(readdirSync(root).sort()).toEqual(['media']);
     expect(existsSync(join(dir, 'a.pdf'))).toBe(true);
+  });
+
+  it('takes over from a maker that was killed: its lock and its half-made folder', async () => {
+    writeFileSync(`${dir}.lock`, '');
+    const longAgo = new Date(Date.now() - 60_000);
+    utimesSync(`${dir}.lock`, longAgo, longAgo);
+    mkdirSync(`${dir}.making-999999/sub`, { recursive: true });
+    expect((await ensureDemoMedia(dir, [note('a.pdf', 'After a crash.')])).created).toBe(true);
+    expect(readdirSync(root).sort()).toEqual(['media']);
   });
 
   it('makes the set once when two servers start on the same folder at once', async () => {
