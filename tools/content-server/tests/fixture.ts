@@ -26,7 +26,10 @@ export function useTestServer(options: ContentServerOptions = {}): TestServer {
     holder.server = await startContentServer({ port: 0, dataDir, mediaDir: sharedMediaDir(), ...options });
     holder.client = new ContentServerClient(`https://127.0.0.1:${holder.server.port}`, holder.server.certPem);
     holder.signIn = () => holder.client.signIn(demo.email, demo.password);
-  });
+    // The first start on a machine makes the shared media; tests wait for that here rather
+    // than run beside it on a busy CPU.
+    await holder.server.media;
+  }, 300_000);
   beforeEach(() => holder.server.state.reset());
   afterAll(async () => {
     await holder.server?.stop();
