@@ -31,7 +31,9 @@ export class TestContentServer {
     child.stdout.on('data', (chunk) => (output.text += chunk));
     child.stderr.on('data', (chunk) => (output.text += chunk));
     try {
-      await waitFor(() => output.text.includes('Press Ctrl+C to stop.') || child.exitCode !== null, { what: 'the content server to start' });
+      // A data folder without demo media makes them before the server reports ready (half a
+      // minute on a busy machine); scripts/build-app-with-test-server.sh makes them beforehand.
+      await waitFor(() => output.text.includes('Press Ctrl+C to stop.') || child.exitCode !== null, { what: 'the content server to start', timeoutMs: 180_000 });
     } catch (error) {
       child.kill();
       throw error;
