@@ -41,7 +41,7 @@ export function CourseDetailContent(props: CourseDetailContentProps) {
       <Link to="/courses" class="course-detail__back">
         {'\u2190 All courses'}
       </Link>
-      <h1 class="course-detail__title">{course?.title ?? 'Course'}</h1>
+      <h2 class="course-detail__title">{course?.title ?? 'Course'}</h2>
       <p class="course-detail__meta">
         {shown(course?.grade)}
         {' \u00b7 '}
@@ -72,9 +72,9 @@ export function CourseDetailContent(props: CourseDetailContentProps) {
       {busy ? <ProgressBar value={percent} label={'Downloading\u2026'} style={{ marginBottom: '1rem' }} /> : null}
       {lessons.length > 0 ? (
         <section class="course-detail__lessons" aria-labelledby="course-detail-lessons">
-          <h2 class="course-detail__lessons-heading" id="course-detail-lessons">
+          <h3 class="course-detail__lessons-heading" id="course-detail-lessons">
             Lessons
-          </h2>
+          </h3>
           {lessons.map((lesson) => (
             <LessonRow key={lesson.id} lesson={lesson} courseId={courseId} completed={props.isCompleted(lesson.id)} />
           ))}

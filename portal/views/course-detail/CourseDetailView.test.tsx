@@ -81,7 +81,7 @@ describe('CourseDetailView, not downloaded', () => {
   it('without a course record shows "Course", a bare " · " line and the download, which goes offline and back', async () => {
     const { store } = freshStore();
     renderPage(store, 'missing');
-    expect(screen.getByRole('heading', { level: 1 }).textContent).toBe('Course');
+    expect(screen.getByRole('heading', { level: 2 }).textContent).toBe('Course');
     expect(document.querySelector('.course-detail__meta')?.textContent).toBe(' \u00b7 ');
     const button = await screen.findByRole('button', { name: 'Download Course' });
     expect((button as HTMLButtonElement).disabled).toBe(false);
