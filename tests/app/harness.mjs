@@ -43,11 +43,13 @@ export class RunningApp {
     this.home = home;
   }
 
-  static async launch(home = makeHome(), { app = testApp } = {}) {
+  // `driver` is the WebDriver to launch through: the run's own unless a test brings another
+  // (one inside a network namespace, say).
+  static async launch(home = makeHome(), { app = testApp, driver = driverUrl() } = {}) {
     for (const name of ['app.status', 'app.pid']) {
       if (existsSync(join(home, name))) writeFileSync(join(home, name), '');
     }
-    const session = await Session.create(driverUrl(), {
+    const session = await Session.create(driver, {
       'webkitgtk:browserOptions': { binary: launcher, args: [home, app] },
     });
     const running = new RunningApp(session, home);

@@ -43,15 +43,16 @@ export class TestContentServer {
   }
 
   // A test control, over HTTPS trusting only the server's own certificate.
-  control(method, path) {
+  control(method, path, body) {
+    const headers = body === undefined ? {} : { 'Content-Type': 'application/json' };
     return new Promise((resolve, reject) => {
-      const outgoing = request({ host: '127.0.0.1', port, servername: 'localhost', path, method, ca: this.certPem, agent: false }, (incoming) => {
+      const outgoing = request({ host: '127.0.0.1', port, servername: 'localhost', path, method, headers, ca: this.certPem, agent: false }, (incoming) => {
         let text = '';
         incoming.on('data', (chunk) => (text += chunk));
         incoming.on('end', () => (incoming.statusCode === 200 ? resolve(JSON.parse(text)) : reject(new Error(`${method} ${path}: ${incoming.statusCode} ${text}`))));
       });
       outgoing.on('error', reject);
-      outgoing.end();
+      outgoing.end(body === undefined ? undefined : JSON.stringify(body));
     });
   }
 
