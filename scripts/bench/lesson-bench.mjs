@@ -62,26 +62,36 @@ const quartiles = (values) => {
 };
 
 // Opens the lesson and resolves with the times (ms from the navigation) at which the
-// document's object URL was set and the video had its first frame.
+// document's object URL was set and the video had its first frame. The engine loads no
+// frame of a video nobody plays, so both sides start playback (muted) once the element exists.
 const OPEN_LESSON = `
   const done = arguments[arguments.length - 1];
   const started = performance.now();
   const marks = {};
+  // Noticed as the page changes (not on the next frame, which a busy PDF display delays).
+  const observer = new MutationObserver(() => check());
   const check = () => {
     const object = document.querySelector('main .document-viewer object');
     if (marks.document === undefined && object && object.getAttribute('data')?.startsWith('blob:')) marks.document = performance.now() - started;
     const video = document.querySelector('main video');
     if (video && !video.dataset.benchWatched) {
       video.dataset.benchWatched = '1';
-      const seen = () => { marks.video ??= performance.now() - started; };
+      const seen = () => { marks.video ??= performance.now() - started; finish(); };
       if (video.readyState >= 2) seen(); else video.addEventListener('loadeddata', seen, { once: true });
+      video.muted = true;
+      video.play().catch(() => {});
     }
-    if (marks.document !== undefined && marks.video !== undefined && document.querySelector('main audio')) done(marks);
-    else requestAnimationFrame(check);
+    finish();
   };
+  const finish = () => {
+    if (marks.document !== undefined && marks.video !== undefined && document.querySelector('main audio')) {
+      observer.disconnect();
+      done(marks);
+    }
+  };
+  observer.observe(document.body, { subtree: true, childList: true, attributes: true, attributeFilter: ['data', 'src'] });
   history.pushState(null, '', arguments[0]);
-  dispatchEvent(new PopStateEvent('popstate'));
-  requestAnimationFrame(check);`;
+  dispatchEvent(new PopStateEvent('popstate'));`;
 
 // The same two files from the same stored bytes, shown by a plain page: read from the
 // database, object URLs made, an object and a video element put into the document.
@@ -116,6 +126,8 @@ const OPEN_PLAIN = `
       }, { once: true });
       video.src = URL.createObjectURL(blob);
       holder.append(video);
+      video.muted = true;
+      video.play().catch(() => {});
     });
   };`;
 
@@ -165,6 +177,8 @@ async function main() {
       window.benchObjectUrls = live;`);
 
     const lessonPath = `/courses/7/lessons/${BENCH_LESSON.id}`;
+    await session.setTimeouts({ script: 60_000 });
+    console.error('files held; timing runs start');
     const appPid = Number(readFileSync(`${app.home}/app.pid`, 'utf8').trim());
 
     // Timing, alternating the portal and the plain page.
@@ -182,6 +196,7 @@ async function main() {
       await session.execute(CLEAR_PLAIN);
     }
 
+    console.error('timing done; visits start');
     // Memory over many visits.
     const visit = async () => {
       await session.executeAsync(OPEN_LESSON, [lessonPath]);
