@@ -1,4 +1,32 @@
-// The progress overview ("/progress"). Empty until the progress page is built.
+import { progressOverview } from '../../data/progress/progress-overview';
+import { useProgressLists } from '../../data/progress/progress-lists';
+import { ProgressCourseCard } from './ProgressCourseCard';
+import './progress.css';
+
+// The progress overview ("/progress"): everything is computed again from the three live
+// lists whenever one of them changes, also while the view is on screen.
 export function ProgressView() {
-  return null;
+  const { courses, progress, results } = useProgressLists();
+  const shown = progressOverview(courses, progress, results);
+  return (
+    <div class="progress-view">
+      <h2 class="progress-view__heading">Your Progress</h2>
+      {shown.length === 0 ? (
+        <p class="progress-view__empty">No downloaded courses yet. Download a course to start tracking progress.</p>
+      ) : (
+        <div class="progress-view__cards">
+          {shown.map((item) => (
+            <ProgressCourseCard
+              key={item.course.id}
+              title={item.course.title}
+              completion={item.completion}
+              avgScore={item.avgScore}
+              entries={item.entries}
+              results={item.results}
+            />
+          ))}
+        </div>
+      )}
+    </div>
+  );
 }
