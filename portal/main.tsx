@@ -3,6 +3,7 @@ import './views/style/tokens.css';
 import './views/style/base.css';
 import { QueryCache } from './data/query/query-cache';
 import { QueryCacheProvider } from './data/query/query-cache-provider';
+import { onSessionEnd } from './data/session/session-end';
 import { App } from './views/App';
 import { Router } from './views/router/Router';
 
@@ -11,6 +12,8 @@ if (!root) throw new Error('the host document has no element "root" to attach th
 
 // One cache of query results for the life of the page, made before the view tree exists.
 const queryCache = new QueryCache();
+// Its results belong to the student signed in; the next one must not see them.
+onSessionEnd(() => queryCache.clear());
 
 render(
   <QueryCacheProvider cache={queryCache}>

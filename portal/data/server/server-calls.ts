@@ -1,18 +1,19 @@
 import { ApiClient } from './api-client';
 import { signInToken, unwrapPayload } from './api-payload';
 import type { AssessmentUploadRecord, ProgressUploadRecord, SignInRequest } from './api-wire';
-import { clearToken, getToken } from '../session/session-token';
+import { endSession } from '../session/session-end';
+import { getToken } from '../session/session-token';
 
 // The five calls the portal makes to the content server, through the page's one ApiClient.
 
 export const SERVER_BASE_URL: string = __QUILLORN_SERVER_URL__;
 export const REQUEST_TIME_LIMIT_MS = 30_000;
 
-// The server no longer accepts the token: forget it and restart the whole front end at the
-// sign-in page of the application's own origin, which also drops everything held in memory.
+// The server no longer accepts the token: end the session, then restart the whole front end
+// at the sign-in page of the application's own origin.
 async function endRejectedSession(): Promise<void> {
   try {
-    await clearToken();
+    await endSession('rejected');
   } finally {
     window.location.assign('/login');
   }
