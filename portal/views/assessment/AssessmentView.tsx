@@ -3,6 +3,7 @@ import { useAssessmentContent } from '../../data/assessment/assessment-content';
 import { attemptScore, correctCount, finishedAttempt, questionPositionPercent } from '../../data/assessment/assessment-scoring';
 import { storeFinishedAttempt } from '../../data/assessment/finish-attempt';
 import { LocalStoreContext } from '../../data/store/page-store';
+import { MediaImage } from '../media/MediaImage';
 import { AssessmentFinished } from './AssessmentFinished';
 import { AssessmentHeader } from './AssessmentHeader';
 import { QuestionCard } from './QuestionCard';
@@ -64,7 +65,15 @@ export function AssessmentView({ courseId }: { courseId: string }) {
   return (
     <div class="assessment">
       <AssessmentHeader position={current + 1} questionCount={questions.length} percent={questionPositionPercent(current, questions.length)} />
-      <QuestionCard question={question} answers={choicesOfQuestion} selectedAnswerId={chosen} showResult={showResult} onSelect={choose} />
+      <QuestionCard
+        question={question}
+        answers={choicesOfQuestion}
+        selectedAnswerId={chosen}
+        showResult={showResult}
+        onSelect={choose}
+        // The local copy when the course download kept one, so the image shows offline too.
+        renderImage={(url) => <MediaImage url={url} class="question-card__image" />}
+      />
       <div class="assessment__actions">
         {chosen !== undefined && !showResult ? (
           <button type="button" class="assessment__check focus-ring responsive-transition" onClick={() => setShowResult(true)}>
