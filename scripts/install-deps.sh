@@ -15,6 +15,9 @@ packages=(
   # fonts (text and the emoji the views show as icons)
   libgl1-mesa-dri bubblewrap gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav gstreamer1.0-gl
   fonts-dejavu-core fonts-noto-color-emoji
+  # the demo content server makes its sample media at its first start: video, audio and
+  # pictures with ffmpeg, spoken sentences with espeak-ng, PDF documents with groff
+  ffmpeg espeak-ng groff
 )
 if ! command -v node >/dev/null 2>&1; then
   packages+=(nodejs npm)

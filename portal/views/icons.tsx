@@ -41,3 +41,12 @@ export function MenuIcon(props: IconProps) {
     </LineIcon>
   );
 }
+
+export function CheckCircleIcon(props: IconProps) {
+  return (
+    <LineIcon {...props}>
+      <circle cx="12" cy="12" r="9" />
+      <path d="M8 12.5l2.5 2.5L16 9.5" />
+    </LineIcon>
+  );
+}

@@ -5,6 +5,7 @@ import path from 'node:path';
 import {
   ContentServerClient,
   loadDemoAccount,
+  sharedMediaDir,
   startContentServer,
   type DemoAccount,
   type RunningContentServer,
@@ -37,7 +38,8 @@ export const test = base.extend<{ contentServer: ContentServerFixture }, { conte
   ],
 
   contentServer: async ({ contentServerDataDir }, use) => {
-    const server = await startContentServer({ port: CONTENT_SERVER_PORT, dataDir: contentServerDataDir });
+    // The media are made once per machine and shared, not once per worker.
+    const server = await startContentServer({ port: CONTENT_SERVER_PORT, dataDir: contentServerDataDir, mediaDir: sharedMediaDir() });
     const client = new ContentServerClient(server.origin, server.certPem);
     const demo = loadDemoAccount();
     try {

@@ -4,6 +4,7 @@ import { join } from 'node:path';
 import { afterAll, beforeAll, beforeEach } from 'vitest';
 import { ContentServerClient } from '../control-client';
 import { loadDemoAccount } from '../demo-account';
+import { sharedMediaDir } from '../media/shared-media-dir';
 import { startContentServer, type ContentServerOptions, type RunningContentServer } from '../server';
 
 export const demo = loadDemoAccount();
@@ -22,7 +23,7 @@ export function useTestServer(options: ContentServerOptions = {}): TestServer {
   let dataDir = '';
   beforeAll(async () => {
     dataDir = mkdtempSync(join(tmpdir(), 'content-server-test-'));
-    holder.server = await startContentServer({ port: 0, dataDir, ...options });
+    holder.server = await startContentServer({ port: 0, dataDir, mediaDir: sharedMediaDir(), ...options });
     holder.client = new ContentServerClient(`https://127.0.0.1:${holder.server.port}`, holder.server.certPem);
     holder.signIn = () => holder.client.signIn(demo.email, demo.password);
   });
