@@ -204,6 +204,20 @@ test('a card: cover image, grade and subject line, title, description and a link
   await expect(page.locator('main .route-view')).toHaveAttribute('data-route', 'course');
 });
 
+test('a cover that cannot load leaves the card laid out like one without a cover', async ({ page, contentServer }) => {
+  await page.route('**/uploads/thumbnails/**', (route) => route.abort('internetdisconnected'));
+  await signInWithRows(page, contentServer, []);
+  await showCourseList(page);
+  await expect(cardTitles(page)).toHaveText(SERVER_ORDER);
+  const rivers = card(page, 'Early River Civilisations');
+  const cells = card(page, 'Cells and Living Things');
+  await expect(rivers.locator('img')).toHaveCount(0);
+  // The grade line starts where it starts on a card that never had a cover.
+  const metaOffset = (which: typeof rivers) =>
+    which.evaluate((link) => link.querySelector('.course-card__meta')!.getBoundingClientRect().top - link.getBoundingClientRect().top);
+  expect(await metaOffset(rivers)).toBe(await metaOffset(cells));
+});
+
 for (const [width, columns] of [[639, 1], [640, 2], [1023, 2], [1024, 3]] as const) {
   test(`at ${width}px the grid has ${columns} column(s)`, async ({ page, contentServer }) => {
     await page.setViewportSize({ width, height: 900 });

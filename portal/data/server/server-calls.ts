@@ -1,5 +1,6 @@
 import { ApiClient } from './api-client';
 import { signInToken, unwrapPayload } from './api-payload';
+import { canSendAsHeaderValue } from './header-value';
 import type { AssessmentUploadRecord, ProgressUploadRecord, SignInRequest } from './api-wire';
 import { endSession } from '../session/session-end';
 import { getToken } from '../session/session-token';
@@ -50,11 +51,14 @@ export async function fetchCourseBundle(courseId: string, client: ApiClient = ap
 }
 
 // The texts go exactly as typed. A reply that carries no token, or an empty one, cannot
-// start a session, so it is a failed sign-in like any other.
+// start a session, so it is a failed sign-in like any other; so is a token that cannot be
+// sent back in a header as it was issued: stored, it would make every later request fail
+// before reaching the server, with no 401 ever to clear it.
 export async function signIn(identifier: string, password: string, client: ApiClient = apiClient): Promise<string> {
   const body: SignInRequest = { identifier, password };
   const token = signInToken(await client.request({ method: 'POST', path: '/auth/local', body }));
   if (!token) throw new Error('the sign-in reply carried no session token');
+  if (!canSendAsHeaderValue(token)) throw new Error('the sign-in reply carried a session token that cannot be sent in a header');
   return token;
 }
 
