@@ -2,8 +2,9 @@
 // then the network with the session token, storing what it downloads in both places so
 // that a document opened once online can be read offline later. It shares the keys and
 // stores of the media cache but not its code: its messages and its type rule are its own.
-import { mediaRequestHeaders, MEDIA_CACHE_NAME, resolveMediaUrl } from '../media/media-cache';
+import { MEDIA_CACHE_NAME, resolveMediaUrl } from '../media/media-cache';
 import type { LocalStore } from '../store/local-store';
+import { requestDocument } from './document-request';
 
 export const DOCUMENT_HTML_MESSAGE =
   'The server returned an HTML page instead of a PDF. Check CORS headers and that the user has permission to access this document.';
@@ -19,12 +20,7 @@ export function documentType(contentType: string, bodyType: string): string {
 }
 
 async function download(url: string, cache: Cache, store: LocalStore): Promise<Blob> {
-  const response = await fetch(url, {
-    method: 'GET',
-    headers: await mediaRequestHeaders(url),
-    credentials: 'include',
-    redirect: 'follow',
-  });
+  const response = await requestDocument(url);
   if (!response.ok) throw new Error(documentStatusMessage(response.status));
   const contentType = response.headers.get('Content-Type') ?? '';
   if (contentType.includes('text/html')) throw new Error(DOCUMENT_HTML_MESSAGE);

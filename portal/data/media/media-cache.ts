@@ -121,11 +121,3 @@ export function isMediaHeld(u: string): Promise<boolean> {
 export function downloadMediaFile(url: string): Promise<MediaFile> {
   return pageMediaCache.download(url);
 }
-
-// The headers of a media request the caller makes itself (the document viewer): the
-// bearer token only when the file lies on the content server's own origin.
-export async function mediaRequestHeaders(url: string): Promise<Record<string, string>> {
-  const token = await getToken();
-  const sameServer = originOf(url) !== null && originOf(url) === originOf(SERVER_BASE_URL);
-  return token && sameServer ? { Authorization: `Bearer ${token}` } : {};
-}
