@@ -13,7 +13,7 @@ export interface CourseProgress {
   results: AssessmentResult[];
 }
 
-function groupByCourse<Row extends { courseId: string }>(rows: readonly Row[]): Map<string, Row[]> {
+export function groupByCourse<Row extends { courseId: string }>(rows: readonly Row[]): Map<string, Row[]> {
   const groups = new Map<string, Row[]>();
   for (const row of rows) {
     // Exactly equal ids only: a record whose course id is the number 7 is no record of "7".
@@ -35,18 +35,27 @@ export function progressOverview(
   progress: readonly ProgressRecord[],
   results: readonly AssessmentResult[],
 ): CourseProgress[] {
+  return overviewOfGroups(courses, groupByCourse(progress), groupByCourse(results));
+}
+
+// The same from lists already grouped by course: a view that keeps the groups of a list
+// that did not change hands the same arrays on, and what draws them need not draw again.
+export function overviewOfGroups(
+  courses: readonly Course[],
+  progressByCourse: ReadonlyMap<string, ProgressRecord[]>,
+  resultsByCourse: ReadonlyMap<string, AssessmentResult[]>,
+): CourseProgress[] {
   const downloaded = courses.filter((course) => course.downloadedAt !== undefined && course.downloadedAt !== null).sort(byCourseId);
-  if (downloaded.length === 0) return [];
-  const progressByCourse = groupByCourse(progress);
-  const resultsByCourse = groupByCourse(results);
   return downloaded.map((course) => {
-    const entries = progressByCourse.get(course.id) ?? [];
+    const entries = progressByCourse.get(course.id) ?? NO_ROWS;
     return {
       course,
       completion: completion(entries, course.id),
       avgScore: avgScore(entries, course.id),
       entries,
-      results: resultsByCourse.get(course.id) ?? [],
+      results: resultsByCourse.get(course.id) ?? NO_ROWS,
     };
   });
 }
+
+const NO_ROWS: never[] = [];

@@ -1,3 +1,4 @@
+import { Component } from 'preact';
 import { ProgressBar } from '../widgets/ProgressBar';
 import { resultDate } from './result-date';
 
@@ -9,6 +10,56 @@ export interface ProgressCourseCardProps {
   results: readonly { id: number; completedAt: number; score: number }[];
 }
 
+type Entries = ProgressCourseCardProps['entries'];
+type Results = ProgressCourseCardProps['results'];
+
+// Drawn again only when handed another list: thousands of rows stay put while the rest changes.
+class TopicRows extends Component<{ entries: Entries }> {
+  override shouldComponentUpdate(next: { entries: Entries }): boolean {
+    return next.entries !== this.props.entries;
+  }
+
+  override render({ entries }: { entries: Entries }) {
+    return (
+      <div class="progress-card__section">
+        <h4 class="progress-card__heading">Topics</h4>
+        <ul class="progress-card__rows">
+          {entries.map((entry) => (
+            <li key={entry.id} class="progress-card__row">
+              <span>{entry.topic}</span>
+              <span class="tabular-nums">
+                {entry.completionPercent}% complete · {entry.score}% score
+              </span>
+            </li>
+          ))}
+        </ul>
+      </div>
+    );
+  }
+}
+
+class HistoryRows extends Component<{ results: Results }> {
+  override shouldComponentUpdate(next: { results: Results }): boolean {
+    return next.results !== this.props.results;
+  }
+
+  override render({ results }: { results: Results }) {
+    return (
+      <div class="progress-card__section">
+        <h4 class="progress-card__heading">Assessment History</h4>
+        <ul class="progress-card__rows">
+          {results.map((result) => (
+            <li key={result.id} class="progress-card__row">
+              <span>{resultDate(result.completedAt)}</span>
+              <span class="progress-card__score tabular-nums">{result.score}%</span>
+            </li>
+          ))}
+        </ul>
+      </div>
+    );
+  }
+}
+
 // One downloaded course: its two bars, the recorded topics and the assessment attempts.
 export function ProgressCourseCard({ title, completion, avgScore, entries, results }: ProgressCourseCardProps) {
   return (
@@ -18,34 +69,8 @@ export function ProgressCourseCard({ title, completion, avgScore, entries, resul
         <ProgressBar label="Completion" value={completion} />
         <ProgressBar label="Avg Score" value={avgScore} />
       </div>
-      {entries.length > 0 ? (
-        <div class="progress-card__section">
-          <h4 class="progress-card__heading">Topics</h4>
-          <ul class="progress-card__rows">
-            {entries.map((entry) => (
-              <li key={entry.id} class="progress-card__row">
-                <span>{entry.topic}</span>
-                <span class="tabular-nums">
-                  {entry.completionPercent}% complete · {entry.score}% score
-                </span>
-              </li>
-            ))}
-          </ul>
-        </div>
-      ) : null}
-      {results.length > 0 ? (
-        <div class="progress-card__section">
-          <h4 class="progress-card__heading">Assessment History</h4>
-          <ul class="progress-card__rows">
-            {results.map((result) => (
-              <li key={result.id} class="progress-card__row">
-                <span>{resultDate(result.completedAt)}</span>
-                <span class="progress-card__score tabular-nums">{result.score}%</span>
-              </li>
-            ))}
-          </ul>
-        </div>
-      ) : null}
+      {entries.length > 0 ? <TopicRows entries={entries} /> : null}
+      {results.length > 0 ? <HistoryRows results={results} /> : null}
     </article>
   );
 }

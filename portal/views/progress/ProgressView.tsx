@@ -1,4 +1,5 @@
-import { progressOverview } from '../../data/progress/progress-overview';
+import { useMemo } from 'preact/hooks';
+import { groupByCourse, overviewOfGroups } from '../../data/progress/progress-overview';
 import { useProgressLists } from '../../data/progress/progress-lists';
 import { ProgressCourseCard } from './ProgressCourseCard';
 import './progress.css';
@@ -7,7 +8,10 @@ import './progress.css';
 // lists whenever one of them changes, also while the view is on screen.
 export function ProgressView() {
   const { courses, progress, results } = useProgressLists();
-  const shown = progressOverview(courses, progress, results);
+  // Grouped again only when their own list changed, so a new result does not redraw the topics.
+  const progressByCourse = useMemo(() => groupByCourse(progress), [progress]);
+  const resultsByCourse = useMemo(() => groupByCourse(results), [results]);
+  const shown = overviewOfGroups(courses, progressByCourse, resultsByCourse);
   return (
     <div class="progress-view">
       <h2 class="progress-view__heading">Your Progress</h2>
