@@ -4,6 +4,7 @@ import './views/style/base.css';
 import { QueryCache } from './data/query/query-cache';
 import { QueryCacheProvider } from './data/query/query-cache-provider';
 import { onSessionEnd } from './data/session/session-end';
+import { pageSyncService } from './data/sync/page-sync';
 import { App } from './views/App';
 import { Router } from './views/router/Router';
 
@@ -14,6 +15,8 @@ if (!root) throw new Error('the host document has no element "root" to attach th
 const queryCache = new QueryCache();
 // Its results belong to the student signed in; the next one must not see them.
 onSessionEnd(() => queryCache.clear());
+// So is how their last sync ended.
+onSessionEnd(() => pageSyncService.forgetSession());
 
 render(
   <QueryCacheProvider cache={queryCache}>
