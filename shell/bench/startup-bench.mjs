@@ -69,8 +69,10 @@ async function measure(name, profile) {
   };
   child.stdout.on('data', read);
   child.stderr.on('data', read);
-  const deadline = Date.now() + 30_000;
-  while (!(marks.script && (marks.paint || marks.frame)) && Date.now() < deadline) await sleep(20);
+  // A loaded machine can take many seconds to the frame; memory is read only once all
+  // marks are in, so that both sides are idle in the same sense.
+  const deadline = Date.now() + 90_000;
+  while (!(marks.script && marks.paint && marks.frame) && Date.now() < deadline) await sleep(20);
   await sleep(idleMs);
   const memory = pssKiB(child.pid);
   child.kill('SIGTERM');
