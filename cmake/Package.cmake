@@ -24,13 +24,19 @@ set(PACKAGED_DIR ${CMAKE_BINARY_DIR}/packaging)
 configure_file(${PACKAGING_DIR}/com.quillorn.app.metainfo.xml.in ${PACKAGED_DIR}/com.quillorn.app.metainfo.xml @ONLY)
 configure_file(${PACKAGING_DIR}/debian/copyright.in ${PACKAGED_DIR}/copyright @ONLY)
 configure_file(${PACKAGING_DIR}/debian/changelog.in ${PACKAGED_DIR}/changelog @ONLY)
+configure_file(${PACKAGING_DIR}/quillorn.1.in ${PACKAGED_DIR}/quillorn.1 @ONLY)
 # Debian wants the changelog compressed, reproducibly (no name or time in the gzip header).
 add_custom_command(
   OUTPUT ${PACKAGED_DIR}/changelog.gz
   COMMAND gzip -n -9 -c ${PACKAGED_DIR}/changelog > ${PACKAGED_DIR}/changelog.gz
   DEPENDS ${PACKAGED_DIR}/changelog
   VERBATIM)
-add_custom_target(package-documents ALL DEPENDS ${PACKAGED_DIR}/changelog.gz)
+add_custom_command(
+  OUTPUT ${PACKAGED_DIR}/quillorn.1.gz
+  COMMAND gzip -n -9 -c ${PACKAGED_DIR}/quillorn.1 > ${PACKAGED_DIR}/quillorn.1.gz
+  DEPENDS ${PACKAGED_DIR}/quillorn.1
+  VERBATIM)
+add_custom_target(package-documents ALL DEPENDS ${PACKAGED_DIR}/changelog.gz ${PACKAGED_DIR}/quillorn.1.gz)
 
 install(TARGETS quillorn RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PACKAGING_DIR}/com.quillorn.app.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
@@ -41,6 +47,7 @@ foreach(size IN LISTS QUILLORN_ICON_SIZES)
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME com.quillorn.app.png)
 endforeach()
 install(FILES ${PACKAGED_DIR}/copyright ${PACKAGED_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quillorn)
+install(FILES ${PACKAGED_DIR}/quillorn.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quillorn)
@@ -55,11 +62,12 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT) # quillorn_<version>_<arch>.deb
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${QUILLORN_HOMEPAGE_URL}")
+# CPack indents the lines after the first itself.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "learning client for students, online and offline
- Quillorn signs a student in to the school's content server, lists the courses
- assigned to the account and downloads them for study without a connection:
- lesson text, PDF documents, video and audio, and the course assessment.
- Progress and results are sent back when the student syncs while online.")
+Quillorn signs a student in to the school's content server, lists the courses
+assigned to the account and downloads them for study without a connection:
+lesson text, PDF documents, video and audio, and the course assessment.
+Progress and results are sent back when the student syncs while online.")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The libraries the executable links come from dpkg-shlibdeps; it cannot see what the web
 # view loads at run time, which is listed here:

@@ -47,7 +47,7 @@ done
 check "the package version is the project's" test "$(dpkg-deb -f "$deb" Version)" = "$version"
 
 contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
-expected=(./usr/bin/quillorn ./usr/share/applications/com.quillorn.app.desktop ./usr/share/metainfo/com.quillorn.app.metainfo.xml
+expected=(./usr/bin/quillorn ./usr/share/man/man1/quillorn.1.gz ./usr/share/applications/com.quillorn.app.desktop ./usr/share/metainfo/com.quillorn.app.metainfo.xml
   ./usr/share/doc/quillorn/copyright ./usr/share/doc/quillorn/changelog.gz)
 for size in 16 24 32 48 64 72 96 128 256; do expected+=("./usr/share/icons/hicolor/${size}x${size}/apps/com.quillorn.app.png"); done
 for file in "${expected[@]}"; do
