@@ -11,6 +11,8 @@ packages=(
   # tests and measurements
   libgtest-dev libgmock-dev googletest libbenchmark-dev clang-14 libclang-rt-14-dev hyperfine
   chromium xvfb xauth webkit2gtk-driver
+  # the Debian package: its library dependencies and its checks
+  dpkg-dev desktop-file-utils appstream lintian
   # the web view's runtime: GL for the web process, its sandbox, codecs for lesson media,
   # fonts (text and the emoji the views show as icons)
   libgl1-mesa-dri bubblewrap gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav gstreamer1.0-gl

@@ -6,6 +6,7 @@
 #include "event_loop.h"
 #include "host_bridge.h"
 #include "invoke_key.h"
+#include "launch_environment.h"
 #include "services.h"
 #include "startup_failure.h"
 #include "window.h"
@@ -30,7 +31,8 @@ const char* home_folder()
 
 // The main window's web view: the profile in the data folder, the private origin served
 // by the asset server, and the host bridge.
-platform::WebViewSettings web_view_settings(const AppDescription& description, const DataFolder& folder, const HostBridge& bridge, const BuildFlavour& flavour)
+platform::WebViewSettings web_view_settings(const AppDescription& description, const DataFolder& folder, const HostBridge& bridge, const BuildFlavour& flavour,
+    std::vector<std::string> environment_set_by_app)
 {
     platform::WebViewSettings settings;
     settings.data_directory = folder.web_data;
@@ -49,9 +51,10 @@ platform::WebViewSettings web_view_settings(const AppDescription& description, c
         [&bridge](const platform::HostCall& call) { return bridge.handle_call(call.origin, call.message); },
     };
     settings.trusted_certificate = description.trusted_certificate;
-    settings.application = { std::string(product_name), 0, 1, 0 };
+    settings.application = { std::string(product_name), app_version::major, app_version::minor, app_version::patch };
     settings.automation = flavour.automation;
     settings.console_messages = flavour.console_messages;
+    settings.environment_not_inherited = std::move(environment_set_by_app);
     return settings;
 }
 
@@ -67,6 +70,15 @@ int run_quillorn(const BuildFlavour& flavour)
         unsetenv("WEBKIT_INSPECTOR_SERVER");
         unsetenv("WEBKIT_INSPECTOR_HTTP_SERVER");
     }
+
+    // The web view's processes inherit the environment; set before any thread starts,
+    // as setenv is not safe beside other threads.
+    auto environment = settings_for_web_view([](std::string_view name) -> std::optional<std::string> {
+        const char* value = std::getenv(std::string(name).c_str());
+        return value ? std::optional<std::string>(value) : std::nullopt;
+    });
+    for (const auto& setting : environment)
+        setenv(setting.name.c_str(), setting.value.c_str(), 1);
 
     // 1. The host bridge and this run's invoke key.
     auto invoke_key = make_invoke_key();
@@ -102,7 +114,7 @@ int run_quillorn(const BuildFlavour& flavour)
         if (!folder)
             fail_startup(StartupStage::Setup, folder.error());
 
-        auto created = platform::Window::create(**loop, description->window, web_view_settings(*description, *folder, bridge, flavour));
+        auto created = platform::Window::create(**loop, description->window, web_view_settings(*description, *folder, bridge, flavour, names_of(environment)));
         if (!created)
             fail_startup(StartupStage::Setup, created.error());
         window = std::move(*created);

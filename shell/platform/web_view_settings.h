@@ -72,6 +72,8 @@ struct WebViewSettings {
     ApplicationInfo application;
     Automation automation { Automation::Refused };
     ConsoleMessages console_messages { ConsoleMessages::Discarded };
+    // Variables the app set for the web view; programs it launches do not inherit them.
+    std::vector<std::string> environment_not_inherited;
 };
 
 } // namespace quillorn::platform

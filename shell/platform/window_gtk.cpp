@@ -61,10 +61,14 @@ Result<GList*> decode_icons(std::span<const IconImage> icons)
     return pixbufs;
 }
 
-void open_in_browser(const char* address)
+// The browser is launched without the variables the app set for its own web view.
+void open_in_browser(const char* address, const std::vector<std::string>& environment_not_inherited)
 {
+    GObjectPointer<GAppLaunchContext> launch_context { g_app_launch_context_new() };
+    for (const auto& name : environment_not_inherited)
+        g_app_launch_context_unsetenv(launch_context.get(), name.c_str());
     g_app_info_launch_default_for_uri_async(
-        address, nullptr, nullptr,
+        address, launch_context.get(), nullptr,
         [](GObject*, GAsyncResult* result, gpointer) {
             GError* error = nullptr;
             if (!g_app_info_launch_default_for_uri_finish(result, &error))
@@ -85,6 +89,8 @@ struct Window::Backend {
     GObjectPointer<WebKitSettings> web_settings;
     GObjectPointer<WebKitWebsitePolicies> website_policies;
     gint64 last_crash_recovery { 0 };
+    GdkRGBA background {};
+    bool has_background { false };
 
     Backend(EventLoop& event_loop, WebViewSettings web_view_settings)
         : loop(event_loop)
@@ -117,6 +123,7 @@ struct Window::Backend {
         gtk_window_set_resizable(GTK_WINDOW(window), TRUE);
         gtk_window_set_icon_list(GTK_WINDOW(window), *icons);
         g_list_free_full(*icons, g_object_unref);
+        paint_background(window_settings.background_colour);
 
         g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, Backend* self) {
             self->window = nullptr;
@@ -124,6 +131,19 @@ struct Window::Backend {
             self->loop.quit();
         }), this);
         return true;
+    }
+
+    // Until the page's first frame the window shows its own background (the theme's grey)
+    // and the web view its own (white); both take the page's colour instead.
+    void paint_background(const std::string& colour)
+    {
+        if (colour.empty() || !gdk_rgba_parse(&background, colour.c_str()))
+            return;
+        GObjectPointer<GtkCssProvider> provider { gtk_css_provider_new() };
+        std::string css = "window { background-color: " + colour + "; }";
+        if (gtk_css_provider_load_from_data(provider.get(), css.c_str(), -1, nullptr))
+            gtk_style_context_add_provider(gtk_widget_get_style_context(window), GTK_STYLE_PROVIDER(provider.get()), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+        has_background = true;
     }
 
     Result<bool> create_context()
@@ -250,6 +270,9 @@ struct Window::Backend {
             "is-controlled-by-automation", controlled == Controlled::ByAutomation,
             nullptr));
 
+        if (has_background)
+            webkit_web_view_set_background_color(web_view, &background);
+
         // Files dropped on the window belong to the host, not to the page.
         gtk_drag_dest_unset(GTK_WIDGET(web_view));
 
@@ -314,7 +337,7 @@ struct Window::Backend {
             return TRUE;
         case NavigationDecision::OpenInBrowser:
             webkit_policy_decision_ignore(decision);
-            open_in_browser(address);
+            open_in_browser(address, settings.environment_not_inherited);
             return TRUE;
         case NavigationDecision::Refuse:
             webkit_policy_decision_ignore(decision);

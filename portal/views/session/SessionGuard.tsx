@@ -1,5 +1,5 @@
 import type { ComponentChildren } from 'preact';
-import { useEffect, useState } from 'preact/hooks';
+import { useLayoutEffect, useState } from 'preact/hooks';
 import { getToken } from '../../data/session/session-token';
 import { fireAndForget } from '../../fire-and-forget';
 import { navigate } from '../router/history';
@@ -12,7 +12,10 @@ type Decision = 'pending' | 'admitted';
 export function SessionGuard({ children }: { children: ComponentChildren }) {
   const [decision, setDecision] = useState<Decision>('pending');
 
-  useEffect(() => {
+  // Decided in a layout effect: the token read settles in a microtask, before the page
+  // is painted, so the first frame already shows the sign-in card or the frame instead
+  // of an empty page. (Plain effects run only after a frame.)
+  useLayoutEffect(() => {
     let active = true;
     const decide = async () => {
       let token: string | null = null;
