@@ -12,7 +12,6 @@
 
 #include <cstdlib>
 #include <optional>
-#include <pthread.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -59,8 +58,6 @@ platform::WebViewSettings web_view_settings(const AppDescription& description, c
 
 int run_quillorn(const BuildFlavour& flavour)
 {
-    pthread_setname_np(pthread_self(), "main");
-
     // Every WebKit build opens a remote-inspector port when these are set. Only the
     // WebDriver test build may keep them; they are cleared before any thread starts.
     if (flavour.automation == platform::Automation::Refused) {
@@ -68,17 +65,19 @@ int run_quillorn(const BuildFlavour& flavour)
         unsetenv("WEBKIT_INSPECTOR_HTTP_SERVER");
     }
 
-    // 1. The host bridge and this run's invoke key.
+    // The start-up thread keeps its default name: on Linux, naming it would rename the
+    // whole process, which ps, top and the system monitor must show as "quillorn".
+
+    // The host bridge and this run's invoke key.
     auto invoke_key = make_invoke_key();
     if (!invoke_key)
         fail_startup(StartupStage::Application, invoke_key.error());
     const HostBridge bridge { std::move(*invoke_key), std::string(app_origin) };
 
-    // 2 and 3. Host services and their start-up steps. The key-value store service
-    // registers its steps here.
+    // Host services, with the steps they run once the window exists and at exit.
     Services services;
 
-    // 4. The application description, built on a thread of its own.
+    // The application description, built on a thread of its own.
     std::optional<AppDescription> description;
     run_on_builder_thread([&description] {
         auto built = build_app_description();
@@ -87,12 +86,12 @@ int run_quillorn(const BuildFlavour& flavour)
         description = std::move(*built);
     });
 
-    // 5. The application: the event loop with its display.
+    // The application: the event loop with its display.
     auto loop = platform::EventLoop::create(package_name, product_name);
     if (!loop)
         fail_startup(StartupStage::Application, loop.error());
 
-    // 6 and 7. Run the loop; once it is ready, the main window and the start-up steps.
+    // Run the loop; once it is ready, the main window, then the services' start-up steps.
     std::unique_ptr<platform::Window> window;
     (*loop)->run([&] {
         auto located = locate_data_folder(std::getenv("XDG_DATA_HOME"), home_folder(), application_identifier);
