@@ -1,6 +1,8 @@
 // Cold start and idle memory of the desktop app against a bare WebKitGTK window, run
 // alternately in one session. Needs a display (scripts/bench-startup.sh gives it Xvfb).
-// usage: node shell/bench/startup-bench.mjs [RUNS_EACH]
+// usage: node shell/bench/startup-bench.mjs [RUNS_EACH] [--against PROBE]
+// With --against, the comparison is another build of the start-up probe (an earlier
+// version of the app, say) instead of the bare window.
 
 import { spawn } from 'node:child_process';
 import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
@@ -9,12 +11,16 @@ import { join, resolve } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 
 const root = resolve(import.meta.dirname, '../..');
-const runsEach = Number(process.argv[2] ?? 7);
+const args = process.argv.slice(2);
+const againstAt = args.indexOf('--against');
+const against = againstAt >= 0 ? resolve(args.splice(againstAt, 2)[1]) : null;
+const runsEach = Number(args[0] ?? 7);
 const idleMs = 5000;
 const subjects = {
   app: join(root, 'build/shell/bench/quillorn-startup-probe'),
-  bare: join(root, 'build/shell/bench/bare-webview'),
+  bare: against ?? join(root, 'build/shell/bench/bare-webview'),
 };
+if (against) console.log(`comparing with ${against} (shown as "bare")`);
 
 function descendants(pid) {
   const children = new Map();
