@@ -61,9 +61,8 @@ async function inPdfFrame(script) {
 }
 
 test('the built-in PDF viewer shows the pages only: no toolbar, no panes', async () => {
- try {
   // The viewer has drawn once its first page holds a canvas.
-  const shown = await waitFor.call(null,
+  const shown = await waitFor(
     () =>
       inPdfFrame(`
         const style = (id) => { const node = document.getElementById(id); return node ? getComputedStyle(node) : null; };
@@ -78,12 +77,11 @@ test('the built-in PDF viewer shows the pages only: no toolbar, no panes', async
           pages: document.querySelectorAll('.page').length,
         };`).catch(() => false),
     { what: 'the PDF to be drawn', timeoutMs: 60_000 },
-  ).catch((error) => { console.error('DEBUGERR', typeof error, error?.constructor?.name, String(error), JSON.stringify(error)); throw error; });
-  await app.screenshot('pdf-viewer');
+  );
   assert.deepEqual(shown, { toolbar: 'none', sidebar: 'none', secondaryToolbar: 'none', pagesTop: '0px', firstPageNearTop: true, pages: 3 });
- } catch (error) { (await import('node:fs')).writeFileSync('/tmp/shell-pdf-error.txt', require_inspect(error)); throw error; }
+  // For people to look at; drawing a page with a PDF in it can take the driver a while.
+  await app.screenshot('pdf-viewer').catch(() => {});
 });
-function require_inspect(error) { return String(error) + '\n' + JSON.stringify(error) + '\n' + (error?.stack ?? ''); }
 
 test('inside the PDF frame the save, print and open keys and the context menu do nothing', async () => {
   await inPdfFrame(`
