@@ -206,7 +206,10 @@ async function main() {
     await visit();
     await sleep(2_000);
     const afterFirst = webProcessPssMiB(appPid);
-    for (let cycle = 1; cycle < CYCLES; cycle++) await visit();
+    for (let cycle = 1; cycle < CYCLES; cycle++) {
+      await visit();
+      if ((cycle + 1) % 10 === 0) console.error(`${cycle + 1} visits, web process PSS ${webProcessPssMiB(appPid).toFixed(1)} MiB`);
+    }
     await sleep(2_000);
     const afterAll = webProcessPssMiB(appPid);
     const outstanding = await session.execute('return window.benchObjectUrls.size');
