@@ -2,10 +2,11 @@ import { ApiClient } from './api-client';
 import { signInToken, unwrapPayload } from './api-payload';
 import type { AssessmentUploadRecord, ProgressUploadRecord, SignInRequest } from './api-wire';
 import { clearToken, getToken } from '../session/session-token';
+import { SERVER_BASE_URL } from './server-base-url';
 
 // The five calls the portal makes to the content server, through the page's one ApiClient.
 
-export const SERVER_BASE_URL: string = __QUILLORN_SERVER_URL__;
+export { SERVER_BASE_URL };
 export const REQUEST_TIME_LIMIT_MS = 30_000;
 
 // The server no longer accepts the token: forget it and restart the whole front end at the
