@@ -2,7 +2,7 @@
 // page's response cache "learning-media-v1" and the local store's "media" table, both
 // keyed by the file's resolved absolute URL. A file counts as held when either tier has
 // it; held files are never fetched again, refreshed or removed.
-import { SERVER_BASE_URL } from '../server/server-calls';
+import { SERVER_BASE_URL } from '../server/server-base-url';
 import { getToken } from '../session/session-token';
 import type { LocalStore } from '../store/local-store';
 import { pageStore } from '../store/page-store';

@@ -4,10 +4,11 @@ import { canSendAsHeaderValue } from './header-value';
 import type { AssessmentUploadRecord, ProgressUploadRecord, SignInRequest } from './api-wire';
 import { endSession } from '../session/session-end';
 import { getToken } from '../session/session-token';
+import { SERVER_BASE_URL } from './server-base-url';
 
 // The five calls the portal makes to the content server, through the page's one ApiClient.
 
-export const SERVER_BASE_URL: string = __QUILLORN_SERVER_URL__;
+export { SERVER_BASE_URL };
 export const REQUEST_TIME_LIMIT_MS = 30_000;
 
 // The server no longer accepts the token: end the session, then restart the whole front end
