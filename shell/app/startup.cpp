@@ -7,10 +7,13 @@
 #include "host_bridge.h"
 #include "invoke_key.h"
 #include "services.h"
+#include "single_instance.h"
 #include "startup_failure.h"
 #include "window.h"
 
 #include <cstdlib>
+#include <iostream>
+#include <sys/stat.h>
 #include <optional>
 #include <pthread.h>
 #include <pwd.h>
@@ -30,7 +33,7 @@ const char* home_folder()
 
 // The main window's web view: the profile in the data folder, the private origin served
 // by the asset server, and the host bridge.
-platform::WebViewSettings web_view_settings(const AppDescription& description, const DataFolder& folder, const HostBridge& bridge, const BuildFlavour& flavour)
+platform::WebViewSettings web_view_settings(const AppDescription& description, const DataFolder& folder, const HostBridge& bridge, const BuildFlavour& flavour, mode_t started_with_mask)
 {
     platform::WebViewSettings settings;
     settings.data_directory = folder.web_data;
@@ -50,8 +53,8 @@ platform::WebViewSettings web_view_settings(const AppDescription& description, c
     };
     settings.trusted_certificate = description.trusted_certificate;
     settings.application = { std::string(product_name), 0, 1, 0 };
-    settings.automation = flavour.automation;
     settings.console_messages = flavour.console_messages;
+    settings.launch_file_creation_mask = started_with_mask;
     return settings;
 }
 
@@ -63,10 +66,28 @@ int run_quillorn(const BuildFlavour& flavour)
 
     // Every WebKit build opens a remote-inspector port when these are set. Only the
     // WebDriver test build may keep them; they are cleared before any thread starts.
-    if (flavour.automation == platform::Automation::Refused) {
+    if (!platform::automation_built_in()) {
         unsetenv("WEBKIT_INSPECTOR_SERVER");
         unsetenv("WEBKIT_INSPECTOR_HTTP_SERVER");
     }
+
+    // The profile first: a second start on it only hands over to the running one.
+    auto located = locate_data_folder(std::getenv("XDG_DATA_HOME"), home_folder(), application_identifier);
+    if (!located)
+        fail_startup(StartupStage::Setup, located.error());
+    auto folder = prepare_data_folder(std::move(*located));
+    if (!folder)
+        fail_startup(StartupStage::Setup, folder.error());
+    auto instance = platform::SingleInstance::claim(folder->root, std::string(application_identifier));
+    if (!instance)
+        fail_startup(StartupStage::Setup, instance.error());
+    if ((*instance)->role() == platform::SingleInstance::Role::AlreadyRunning) {
+        std::cerr << "quillorn: " << (*instance)->message() << "\n";
+        return 0;
+    }
+    // From here on whatever the app and its web processes write (the profile, the store,
+    // caches) is the user's alone. Programs the student opens get the old mask back.
+    const mode_t started_with_mask = ::umask(077);
 
     // 1. The host bridge and this run's invoke key.
     auto invoke_key = make_invoke_key();
@@ -94,15 +115,12 @@ int run_quillorn(const BuildFlavour& flavour)
 
     // 6 and 7. Run the loop; once it is ready, the main window and the start-up steps.
     std::unique_ptr<platform::Window> window;
+    (*instance)->on_activation([&window] {
+        if (window)
+            window->present();
+    });
     (*loop)->run([&] {
-        auto located = locate_data_folder(std::getenv("XDG_DATA_HOME"), home_folder(), application_identifier);
-        if (!located)
-            fail_startup(StartupStage::Setup, located.error());
-        auto folder = prepare_data_folder(std::move(*located));
-        if (!folder)
-            fail_startup(StartupStage::Setup, folder.error());
-
-        auto created = platform::Window::create(**loop, description->window, web_view_settings(*description, *folder, bridge, flavour));
+        auto created = platform::Window::create(**loop, description->window, web_view_settings(*description, *folder, bridge, flavour, started_with_mask));
         if (!created)
             fail_startup(StartupStage::Setup, created.error());
         window = std::move(*created);

@@ -1,6 +1,8 @@
 // Cold start and idle memory of the desktop app against a bare WebKitGTK window, run
 // alternately in one session. Needs a display (scripts/bench-startup.sh gives it Xvfb).
 // usage: node shell/bench/startup-bench.mjs [RUNS_EACH]
+// QUILLORN_BENCH_AGAINST=/path/to/quillorn-startup-probe compares with that build (an
+// earlier commit's probe) in place of the bare window.
 
 import { spawn } from 'node:child_process';
 import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
@@ -13,8 +15,9 @@ const runsEach = Number(process.argv[2] ?? 7);
 const idleMs = 5000;
 const subjects = {
   app: join(root, 'build/shell/bench/quillorn-startup-probe'),
-  bare: join(root, 'build/shell/bench/bare-webview'),
+  bare: process.env.QUILLORN_BENCH_AGAINST || join(root, 'build/shell/bench/bare-webview'),
 };
+if (process.env.QUILLORN_BENCH_AGAINST) console.log(`comparing with ${subjects.bare} (shown as "bare")`);
 
 function descendants(pid) {
   const children = new Map();

@@ -31,12 +31,18 @@ struct WindowSettings {
     std::span<const IconImage> icons;
 };
 
+// Whether this build can be driven by WebDriver: only the test build, never the release.
+[[nodiscard]] bool automation_built_in();
+
 class Window {
 public:
     // Creates the window with its web view, shows and focuses it, and starts loading the
     // first address. Closing the window quits the event loop.
     [[nodiscard]] static Result<std::unique_ptr<Window>> create(EventLoop&, const WindowSettings&, WebViewSettings);
     ~Window();
+
+    // Brings the window to the front (a second start of the app asked for it).
+    void present();
 
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
