@@ -315,7 +315,7 @@ struct Window::Backend {
         WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
         const char* address = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
         const std::string& origin = settings.private_origin.origin;
-        Frame frame = type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION ? frame_of(action) : Frame::Main;
+        Frame frame = type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION ? frame_of(address) : Frame::Main;
 
         switch (decide_navigation(address, origin, frame)) {
         case NavigationDecision::Allow:
@@ -349,13 +349,14 @@ struct Window::Backend {
         return FALSE;
     }
 
-    // A navigation action does not say which frame it is for, and nested frames (the
-    // inline PDF viewer) need about:blank and the portal's blob: addresses. So they pass
-    // here as if nested, and the answer for the main frame is refused in decide_response,
-    // where WebKit does tell the main frame apart.
-    static Frame frame_of(WebKitNavigationAction*)
+    // A navigation action does not say which frame it is for. The portal's nested frames
+    // (the inline PDF viewer) need its blob: addresses, so those pass here as if nested
+    // and the main frame's answer is refused in decide_response, where WebKit does tell
+    // the main frame apart. about:blank and about:srcdoc get no response to refuse, and
+    // the portal never loads them into a frame: they are refused here, in every frame.
+    static Frame frame_of(const char* address)
     {
-        return Frame::Nested;
+        return g_ascii_strncasecmp(address, "blob:", 5) == 0 ? Frame::Nested : Frame::Main;
     }
 
     gboolean decide_response(WebKitResponsePolicyDecision* decision)

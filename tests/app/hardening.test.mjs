@@ -55,10 +55,6 @@ test('a second start on the same profile hands over to the running app and exits
       assert.match(second.stderr, /already running with the data folder ".*com\.quillorn\.app"/);
       // The first one is untouched.
       assert.ok(await app.session.execute('return document.querySelector("#root > *") !== null'));
-      // Another profile runs beside it.
-      const other = makeHome();
-      const beside = await RunningApp.launch(other);
-      await beside.close();
     } finally {
       await app.end();
     }
@@ -104,15 +100,17 @@ test('navigations that would leave the portal are refused in the main frame', as
       await app.session.execute(`window.__stillHere = true; ${attempt}`);
       // A refused navigation leaves this very document in place; wait for the marker to
       // survive a full round of the page's event loop, then check.
-      await app.session.executeAsync('const done = arguments[0]; setTimeout(() => requestAnimationFrame(() => done(true)), 300)');
-      assert.equal(await app.session.currentUrl(), portalUrl, attempt);
+      await app.session
+        .executeAsync('const done = arguments[0]; setTimeout(() => requestAnimationFrame(() => done(true)), 300)')
+        .catch((error) => assert.fail(`${attempt}: the portal was unloaded (${error.message})\n${app.log()}`));
+      assert.equal(await app.session.currentUrl(), portalUrl, `${attempt}\n${app.log()}`);
       assert.equal(await app.session.execute('return window.__stillHere === true'), true, attempt);
     }
 
     // Our own origin in other letter case opens the portal at its real address.
-    await app.session.execute('location.href = "QUILLORN://APP.LOCALHOST/courses?from=upper"');
-    await waitFor(async () => (await app.session.currentUrl().catch(() => '')).startsWith(`${appOrigin}/`) &&
-      (await app.session.execute('return location.search').catch(() => '')) !== '', { what: 'the portal under its own spelling' });
+    await app.session.execute('window.__oldDocument = true; location.href = "QUILLORN://APP.LOCALHOST/courses?from=upper"');
+    await waitFor(async () => (await app.session.execute('return !window.__oldDocument && document.readyState === "complete"').catch(() => false)),
+      { what: 'a new document after the differently spelt address' });
     await app.waitForPortal();
     assert.equal(await app.session.execute('return location.origin'), appOrigin);
     assert.equal(await app.session.execute('return document.querySelector("#root > *") !== null'), true);

@@ -108,8 +108,10 @@ test('without a click, or faster than once a second, nothing reaches the browser
   await app.session.click(await app.session.findElement('#fast1'));
   await app.session.click(await app.session.findElement('#fast2'));
   await waitFor(() => openedLinks().length > before, { what: 'the first fast click to reach the browser' });
-  for (const reason of ['without a click or key press', 'names a user before its host', 'asks for more than recipients', 'less than a second after']) {
-    await waitFor(() => app.log().includes(`refused: ${reason}`), { what: `an attempt refused because ${reason}` });
+  for (const reason of ['the page asked without a click', 'the address names a user', 'the mail address asks for more', 'less than a second after']) {
+    await waitFor(() => app.log().includes(`refused: ${reason}`), { what: `an attempt refused because ${reason}` }).catch((error) =>
+      assert.fail(`${error.message}; opened: ${openedLinks().join(' ')}\n${app.log()}`),
+    );
   }
   assert.deepEqual(openedLinks().slice(before), ['https://127.0.0.1:58443/fast-1']);
 });
