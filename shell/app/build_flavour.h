@@ -11,9 +11,15 @@
 
 namespace quillorn {
 
+enum class HostCallLog {
+    Off,
+    ToStandardError, // test builds: one line per host call
+};
+
 struct BuildFlavour {
     platform::ConsoleMessages console_messages { platform::ConsoleMessages::Discarded };
     std::vector<std::string> extra_document_start_scripts;
+    HostCallLog host_calls { HostCallLog::Off };
 };
 
 // Runs the whole program: start-up, the event loop, exit. Returns the exit status.

@@ -4,5 +4,7 @@
 // drive (see shell/app/CMakeLists.txt). Never shipped.
 int main()
 {
-    return quillorn::run_quillorn({});
+    return quillorn::run_quillorn({
+        .host_calls = quillorn::HostCallLog::ToStandardError,
+    });
 }

@@ -4,9 +4,8 @@
 #include "builder_thread.h"
 #include "data_folder.h"
 #include "event_loop.h"
-#include "host_bridge.h"
+#include "host.h"
 #include "invoke_key.h"
-#include "services.h"
 #include "single_instance.h"
 #include "startup_failure.h"
 #include "window.h"
@@ -15,7 +14,6 @@
 #include <iostream>
 #include <sys/stat.h>
 #include <optional>
-#include <pthread.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -31,9 +29,19 @@ const char* home_folder()
     return entry ? entry->pw_dir : nullptr;
 }
 
+// Test builds only: which commands pages called and whether the host answered them, so
+// tests can prove what the portal does (and does not) ask of the host.
+void log_host_call(const platform::HostCall& call, const Result<std::string>& answer)
+{
+    auto message = Json::parse(call.message, nullptr, false);
+    std::string command = message.is_object() && message.contains("command") && message["command"].is_string() ? message["command"].get<std::string>() : "?";
+    std::cerr << "quillorn: host call " << command << " from " << call.origin << (call.from_main_frame ? "" : " (subframe)") << ": "
+              << (answer ? "answered" : "refused: " + answer.error()) << std::endl;
+}
+
 // The main window's web view: the profile in the data folder, the private origin served
 // by the asset server, and the host bridge.
-platform::WebViewSettings web_view_settings(const AppDescription& description, const DataFolder& folder, const HostBridge& bridge, const BuildFlavour& flavour, mode_t started_with_mask)
+platform::WebViewSettings web_view_settings(const AppDescription& description, const DataFolder& folder, Host& host, const BuildFlavour& flavour, mode_t started_with_mask)
 {
     platform::WebViewSettings settings;
     settings.data_directory = folder.web_data;
@@ -44,12 +52,18 @@ platform::WebViewSettings web_view_settings(const AppDescription& description, c
         [server = description.asset_server](std::string_view address) { return server->respond(address); },
     };
     settings.first_address = description.first_address;
-    settings.document_start_scripts.push_back(bridge.page_script());
+    settings.document_start_scripts.push_back(HostBridge::page_script());
     for (const auto& script : flavour.extra_document_start_scripts)
         settings.document_start_scripts.push_back(script);
     settings.host_channel = platform::HostChannel {
-        bridge.relay_script(),
-        [&bridge](const platform::HostCall& call) { return bridge.handle_call(call.origin, call.message); },
+        host.bridge().relay_script(),
+        [&host, label = description.window.label, log = flavour.host_calls](const platform::HostCall& call) {
+            auto answer = host.bridge().handle_call({ call.origin, call.from_main_frame, label, call.message });
+            if (log == HostCallLog::ToStandardError)
+                log_host_call(call, answer);
+            return answer;
+        },
+        [&host, label = description.window.label] { host.page_replaced(label); },
     };
     settings.trusted_certificate = description.trusted_certificate;
     settings.application = { std::string(product_name), 0, 1, 0 };
@@ -62,8 +76,6 @@ platform::WebViewSettings web_view_settings(const AppDescription& description, c
 
 int run_quillorn(const BuildFlavour& flavour)
 {
-    pthread_setname_np(pthread_self(), "main");
-
     // Every WebKit build opens a remote-inspector port when these are set. Only the
     // WebDriver test build may keep them; they are cleared before any thread starts.
     if (!platform::automation_built_in()) {
@@ -89,17 +101,18 @@ int run_quillorn(const BuildFlavour& flavour)
     // caches) is the user's alone. Programs the student opens get the old mask back.
     const mode_t started_with_mask = ::umask(077);
 
-    // 1. The host bridge and this run's invoke key.
+    // The start-up thread keeps its default name: on Linux, naming it would rename the
+    // whole process, which ps, top and the system monitor must show as "quillorn".
+
+    // The host bridge and this run's invoke key.
     auto invoke_key = make_invoke_key();
     if (!invoke_key)
         fail_startup(StartupStage::Application, invoke_key.error());
-    const HostBridge bridge { std::move(*invoke_key), std::string(app_origin) };
+    // Everything behind the bridge; its services and their start-up and exit steps are
+    // registered once the data folder is known.
+    Host host { std::move(*invoke_key) };
 
-    // 2 and 3. Host services and their start-up steps. The key-value store service
-    // registers its steps here.
-    Services services;
-
-    // 4. The application description, built on a thread of its own.
+    // The application description, built on a thread of its own.
     std::optional<AppDescription> description;
     run_on_builder_thread([&description] {
         auto built = build_app_description();
@@ -108,30 +121,33 @@ int run_quillorn(const BuildFlavour& flavour)
         description = std::move(*built);
     });
 
-    // 5. The application: the event loop with its display.
+    // The application: the event loop with its display.
     auto loop = platform::EventLoop::create(package_name, product_name);
     if (!loop)
         fail_startup(StartupStage::Application, loop.error());
 
-    // 6 and 7. Run the loop; once it is ready, the main window and the start-up steps.
+    // Run the loop; once it is ready, the main window, then the services' start-up steps.
     std::unique_ptr<platform::Window> window;
     (*instance)->on_activation([&window] {
         if (window)
             window->present();
     });
     (*loop)->run([&] {
-        auto created = platform::Window::create(**loop, description->window, web_view_settings(*description, *folder, bridge, flavour, started_with_mask));
+        host.register_services(*folder, **loop);
+        auto created = platform::Window::create(**loop, description->window, web_view_settings(*description, *folder, host, flavour, started_with_mask));
         if (!created)
             fail_startup(StartupStage::Setup, created.error());
         window = std::move(*created);
+        host.set_main_window(window.get());
 
-        if (auto started = services.run_startup_steps(); !started)
+        if (auto started = host.run_startup_steps(); !started)
             fail_startup(StartupStage::Setup, started.error());
     });
 
     // The window is gone and the loop has ended.
+    host.set_main_window(nullptr);
     window.reset();
-    services.run_exit_steps();
+    host.run_exit_steps();
     return 0;
 }
 

@@ -1,8 +1,8 @@
 // Cold start and idle memory of the desktop app against a bare WebKitGTK window, run
 // alternately in one session. Needs a display (scripts/bench-startup.sh gives it Xvfb).
-// usage: node shell/bench/startup-bench.mjs [RUNS_EACH]
-// QUILLORN_BENCH_AGAINST=/path/to/quillorn-startup-probe compares with that build (an
-// earlier commit's probe) in place of the bare window.
+// usage: node shell/bench/startup-bench.mjs [RUNS_EACH] [--against PROBE]
+// With --against (or QUILLORN_BENCH_AGAINST=PROBE), the comparison is another build of the
+// start-up probe (an earlier version of the app, say) instead of the bare window.
 
 import { spawn } from 'node:child_process';
 import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
@@ -11,13 +11,17 @@ import { join, resolve } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 
 const root = resolve(import.meta.dirname, '../..');
-const runsEach = Number(process.argv[2] ?? 7);
+const args = process.argv.slice(2);
+const againstAt = args.indexOf('--against');
+const againstPath = againstAt >= 0 ? args.splice(againstAt, 2)[1] : process.env.QUILLORN_BENCH_AGAINST;
+const against = againstPath ? resolve(againstPath) : null;
+const runsEach = Number(args[0] ?? 7);
 const idleMs = 5000;
 const subjects = {
   app: join(root, 'build/shell/bench/quillorn-startup-probe'),
-  bare: process.env.QUILLORN_BENCH_AGAINST || join(root, 'build/shell/bench/bare-webview'),
+  bare: against ?? join(root, 'build/shell/bench/bare-webview'),
 };
-if (process.env.QUILLORN_BENCH_AGAINST) console.log(`comparing with ${subjects.bare} (shown as "bare")`);
+if (against) console.log(`comparing with ${against} (shown as "bare")`);
 
 function descendants(pid) {
   const children = new Map();

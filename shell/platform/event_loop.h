@@ -4,6 +4,8 @@
 
 #include "result.h"
 
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,6 +26,11 @@ public:
     // Calls when_ready once from inside the running loop, then runs until quit().
     void run(std::function<void()> when_ready);
     void quit();
+
+    // Runs task once, after delay, on the loop's thread, unless cancelled first.
+    using TaskId = std::uint64_t;
+    TaskId run_after(std::chrono::milliseconds delay, std::function<void()> task);
+    void cancel(TaskId);
 
 private:
     EventLoop() = default;

@@ -42,4 +42,23 @@ void EventLoop::quit()
         gtk_main_quit();
 }
 
+EventLoop::TaskId EventLoop::run_after(std::chrono::milliseconds delay, std::function<void()> task)
+{
+    auto* owned = new std::function<void()>(std::move(task));
+    return g_timeout_add_full(
+        G_PRIORITY_DEFAULT, static_cast<guint>(delay.count()),
+        [](gpointer data) -> gboolean {
+            (*static_cast<std::function<void()>*>(data))();
+            return G_SOURCE_REMOVE;
+        },
+        owned, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+void EventLoop::cancel(TaskId id)
+{
+    // An id whose task already ran names no source any more; removing it is a no-op.
+    if (GSource* source = g_main_context_find_source_by_id(nullptr, static_cast<guint>(id)))
+        g_source_destroy(source);
+}
+
 } // namespace quillorn::platform

@@ -30,20 +30,26 @@ struct PrivateOrigin {
     std::function<AssetResponse(std::string_view address)> answer_request;
 };
 
-// A call that arrived from a page through the host channel. The origin is the calling
-// document's, stamped by the channel itself, never taken from the page's message.
+// A call that arrived from a page through the host channel. The origin and the frame
+// are the calling document's, stamped by the channel itself, never taken from the page's
+// message.
 struct HostCall {
     std::string origin;
+    bool from_main_frame { false };
     std::string message;
 };
 
 // The page-to-host channel. bridge_script runs before the page's own scripts in a world
 // of its own that page scripts cannot reach; there it finds the function
 // `postToHost(message: string): Promise<string>`, which delivers message to handle_call
-// on the event loop's thread and settles with its reply or its error.
+// on the event loop's thread and settles with its reply or its error. Messages the host
+// sends (Window::post_to_page) arrive in that world as calls of its global function
+// `receiveFromHost(message: string)`. page_replaced is told when a new document has
+// taken the place of the old one, whose listeners and handles are then gone.
 struct HostChannel {
     std::string bridge_script;
     std::function<Result<std::string>(const HostCall&)> handle_call;
+    std::function<void()> page_replaced;
 };
 
 // A certificate the web view trusts for one host (the bundled demo server on loopback).

@@ -3,6 +3,8 @@
 #include "external_launch.h"
 #include "external_launch_gtk.h"
 #include "navigation_policy.h"
+#include "host_channel_gtk.h"
+#include "pdf_viewer_gtk.h"
 #include "private_origin_gtk.h"
 
 #include <gtk/gtk.h>
@@ -20,20 +22,6 @@ bool automation_built_in() { return false; }
 #endif
 
 namespace {
-
-// The isolated world of the host channel and the message handler inside it. Page scripts
-// live in the main world and cannot see either.
-constexpr char host_channel_world[] = "quillorn-host-channel";
-constexpr char host_channel_handler[] = "quillornHost";
-
-// Placed in front of the application's bridge script. It stamps the calling document's
-// origin itself, so a page cannot claim another one.
-constexpr char host_channel_transport[] = R"JS(
-const postToHost = (message) => window.webkit.messageHandlers.quillornHost.postMessage({
-  origin: window.location.origin,
-  message: String(message),
-});
-)JS";
 
 template<typename T>
 struct GObjectDeleter {
@@ -201,43 +189,9 @@ struct Window::Backend {
             webkit_user_content_manager_add_script(content_manager.get(), script);
             webkit_user_script_unref(script);
         }
-        if (settings.host_channel) {
-            std::string source = std::string("(() => {") + host_channel_transport + settings.host_channel->bridge_script + "\n})();";
-            WebKitUserScript* script = webkit_user_script_new_for_world(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, host_channel_world, allow_list, nullptr);
-            webkit_user_content_manager_add_script(content_manager.get(), script);
-            webkit_user_script_unref(script);
-            webkit_user_content_manager_register_script_message_handler_with_reply(content_manager.get(), host_channel_handler, host_channel_world);
-            g_signal_connect(content_manager.get(), (std::string("script-message-with-reply-received::") + host_channel_handler).c_str(),
-                G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, Backend* self) -> gboolean {
-                    self->answer_host_call(value, reply);
-                    return TRUE;
-                }),
-                this);
-        }
-    }
-
-    void answer_host_call(JSCValue* value, WebKitScriptMessageReply* reply)
-    {
-        HostCall call;
-        if (jsc_value_is_object(value)) {
-            GObjectPointer<JSCValue> origin { jsc_value_object_get_property(value, "origin") };
-            GObjectPointer<JSCValue> message { jsc_value_object_get_property(value, "message") };
-            if (jsc_value_is_string(origin.get()) && jsc_value_is_string(message.get())) {
-                char* origin_text = jsc_value_to_string(origin.get());
-                char* message_text = jsc_value_to_string(message.get());
-                call = { origin_text, message_text };
-                g_free(origin_text);
-                g_free(message_text);
-            }
-        }
-        auto answer = settings.host_channel->handle_call(call);
-        if (!answer) {
-            webkit_script_message_reply_return_error_message(reply, answer.error().c_str());
-            return;
-        }
-        GObjectPointer<JSCValue> text { jsc_value_new_string(jsc_value_get_context(value), answer->c_str()) };
-        webkit_script_message_reply_return_value(reply, text.get());
+        if (settings.host_channel)
+            gtk::install_host_channel(content_manager.get(), *settings.host_channel, allow_list);
+        gtk::restrict_built_in_pdf_viewer(content_manager.get());
     }
 
     enum class Controlled { ByUser, ByAutomation };
@@ -276,6 +230,11 @@ struct Window::Backend {
         }), nullptr);
         g_signal_connect(web_view, "web-process-terminated", G_CALLBACK(+[](WebKitWebView* view, WebKitWebProcessTerminationReason reason, Backend* self) {
             self->recover_from_crash(view, reason);
+        }), this);
+        // A new document: whatever the old one held in the host is gone with it.
+        g_signal_connect(web_view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, Backend* self) {
+            if (event == WEBKIT_LOAD_COMMITTED && self->settings.host_channel && self->settings.host_channel->page_replaced)
+                self->settings.host_channel->page_replaced();
         }), this);
         // WebDriver closes its windows through the view.
         g_signal_connect(web_view, "close", G_CALLBACK(+[](WebKitWebView*, Backend* self) {
@@ -426,6 +385,207 @@ Result<std::unique_ptr<Window>> Window::create(EventLoop& loop, const WindowSett
     gtk_widget_show(backend->window);
     gtk_window_present(GTK_WINDOW(backend->window));
     return std::unique_ptr<Window>(new Window(std::move(backend)));
+}
+
+std::string web_view_version()
+{
+    return std::to_string(webkit_get_major_version()) + "." + std::to_string(webkit_get_minor_version()) + "."
+        + std::to_string(webkit_get_micro_version());
+}
+
+// What the host services read of the window. All on the event loop's thread.
+namespace {
+
+Monitor describe_monitor(GdkMonitor* monitor)
+{
+    GdkRectangle geometry {};
+    GdkRectangle work_area {};
+    gdk_monitor_get_geometry(monitor, &geometry);
+    gdk_monitor_get_workarea(monitor, &work_area);
+    const char* model = gdk_monitor_get_model(monitor);
+    return Monitor {
+        model ? model : "",
+        { geometry.x, geometry.y },
+        { geometry.width, geometry.height },
+        { work_area.x, work_area.y },
+        { work_area.width, work_area.height },
+        static_cast<double>(gdk_monitor_get_scale_factor(monitor)),
+    };
+}
+
+GdkWindowState window_state(GtkWidget* window)
+{
+    GdkWindow* gdk_window = window ? gtk_widget_get_window(window) : nullptr;
+    return gdk_window ? gdk_window_get_state(gdk_window) : static_cast<GdkWindowState>(0);
+}
+
+} // namespace
+
+std::string Window::title() const
+{
+    const char* title = m_backend->window ? gtk_window_get_title(GTK_WINDOW(m_backend->window)) : nullptr;
+    return title ? title : "";
+}
+
+Point Window::inner_position() const
+{
+    GdkWindow* gdk_window = m_backend->window ? gtk_widget_get_window(m_backend->window) : nullptr;
+    Point position;
+    if (gdk_window)
+        gdk_window_get_origin(gdk_window, &position.x, &position.y);
+    return position;
+}
+
+Point Window::outer_position() const
+{
+    GdkWindow* gdk_window = m_backend->window ? gtk_widget_get_window(m_backend->window) : nullptr;
+    if (!gdk_window)
+        return {};
+    GdkRectangle frame {};
+    gdk_window_get_frame_extents(gdk_window, &frame);
+    return { frame.x, frame.y };
+}
+
+Size Window::inner_size() const
+{
+    Size size;
+    if (m_backend->window)
+        gtk_window_get_size(GTK_WINDOW(m_backend->window), &size.width, &size.height);
+    return size;
+}
+
+Size Window::outer_size() const
+{
+    GdkWindow* gdk_window = m_backend->window ? gtk_widget_get_window(m_backend->window) : nullptr;
+    if (!gdk_window)
+        return inner_size();
+    GdkRectangle frame {};
+    gdk_window_get_frame_extents(gdk_window, &frame);
+    return { frame.width, frame.height };
+}
+
+double Window::scale_factor() const
+{
+    return m_backend->window ? gtk_widget_get_scale_factor(m_backend->window) : 1.0;
+}
+
+std::optional<Monitor> Window::current_monitor() const
+{
+    GdkWindow* gdk_window = m_backend->window ? gtk_widget_get_window(m_backend->window) : nullptr;
+    GdkMonitor* monitor = gdk_window ? gdk_display_get_monitor_at_window(gdk_window_get_display(gdk_window), gdk_window) : nullptr;
+    if (!monitor)
+        return std::nullopt;
+    return describe_monitor(monitor);
+}
+
+std::optional<Monitor> Window::primary_monitor() const
+{
+    GdkMonitor* monitor = gdk_display_get_primary_monitor(gdk_display_get_default());
+    if (!monitor)
+        monitor = gdk_display_get_monitor(gdk_display_get_default(), 0);
+    if (!monitor)
+        return std::nullopt;
+    return describe_monitor(monitor);
+}
+
+std::vector<Monitor> Window::monitors() const
+{
+    GdkDisplay* display = gdk_display_get_default();
+    std::vector<Monitor> all;
+    for (int i = 0; i < gdk_display_get_n_monitors(display); ++i)
+        all.push_back(describe_monitor(gdk_display_get_monitor(display, i)));
+    return all;
+}
+
+Point Window::cursor_position() const
+{
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
+    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+    Point position;
+    if (pointer)
+        gdk_device_get_position(pointer, nullptr, &position.x, &position.y);
+    return position;
+}
+
+Theme Window::theme() const
+{
+    GtkSettings* toolkit = gtk_settings_get_default();
+    gboolean prefer_dark = FALSE;
+    gchar* theme_name = nullptr;
+    g_object_get(toolkit, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name", &theme_name, nullptr);
+    bool dark = prefer_dark || (theme_name && g_str_has_suffix(theme_name, "-dark"));
+    g_free(theme_name);
+    return dark ? Theme::Dark : Theme::Light;
+}
+
+WindowFlags Window::flags() const
+{
+    GtkWidget* widget = m_backend->window;
+    if (!widget)
+        return {};
+    GtkWindow* window = GTK_WINDOW(widget);
+    GdkWindowState state = window_state(widget);
+    bool resizable = gtk_window_get_resizable(window);
+    return WindowFlags {
+        .fullscreen = (state & GDK_WINDOW_STATE_FULLSCREEN) != 0,
+        .minimized = (state & GDK_WINDOW_STATE_ICONIFIED) != 0,
+        .maximized = gtk_window_is_maximized(window) != 0,
+        .decorated = gtk_window_get_decorated(window) != 0,
+        .resizable = resizable,
+        .maximizable = resizable,
+        .minimizable = gtk_window_get_type_hint(window) == GDK_WINDOW_TYPE_HINT_NORMAL,
+        .closable = gtk_window_get_deletable(window) != 0,
+        .visible = gtk_widget_get_visible(widget) != 0,
+        .focused = gtk_window_is_active(window) != 0,
+        .enabled = gtk_widget_is_sensitive(widget) != 0,
+        .always_on_top = (state & GDK_WINDOW_STATE_ABOVE) != 0,
+    };
+}
+
+void Window::toggle_maximized()
+{
+    if (!m_backend->window)
+        return;
+    if (gtk_window_is_maximized(GTK_WINDOW(m_backend->window)))
+        gtk_window_unmaximize(GTK_WINDOW(m_backend->window));
+    else
+        gtk_window_maximize(GTK_WINDOW(m_backend->window));
+}
+
+Point Window::web_view_position() const
+{
+    if (!m_backend->web_view)
+        return {};
+    GtkAllocation allocation {};
+    gtk_widget_get_allocation(GTK_WIDGET(m_backend->web_view), &allocation);
+    return { allocation.x, allocation.y };
+}
+
+Size Window::web_view_size() const
+{
+    if (!m_backend->web_view)
+        return {};
+    GtkAllocation allocation {};
+    gtk_widget_get_allocation(GTK_WIDGET(m_backend->web_view), &allocation);
+    return { allocation.width, allocation.height };
+}
+
+Result<bool> Window::toggle_developer_tools()
+{
+    if (!automation_built_in() || !m_backend->web_view)
+        return Error { "the developer tools are not available in this build" };
+    WebKitWebInspector* inspector = webkit_web_view_get_inspector(m_backend->web_view);
+    if (webkit_web_inspector_get_web_view(inspector))
+        webkit_web_inspector_close(inspector);
+    else
+        webkit_web_inspector_show(inspector);
+    return true;
+}
+
+void Window::post_to_page(std::string_view message)
+{
+    if (m_backend->web_view)
+        gtk::post_to_host_channel(m_backend->web_view, message);
 }
 
 } // namespace quillorn::platform

@@ -1,4 +1,7 @@
 #include "host_bridge.h"
+#include "host_grant.h"
+#include "host_services.h"
+#include "store_service.h"
 
 #include <gtest/gtest.h>
 
@@ -6,38 +9,162 @@ using namespace quillorn;
 
 namespace {
 
-const HostBridge bridge { "rD=a:<rO9!xQ7lK0z/c?", "quillorn://app.localhost" };
+constexpr char key[] = "rD=a:<rO9!xQ7lK0z/c?";
+constexpr char own[] = "quillorn://app.localhost";
+
+std::string message(std::string_view command, std::string_view args = "{}")
+{
+    return std::string(R"({"key":"rD=a:<rO9!xQ7lK0z/c?","command":")") + std::string(command) + R"(","args":)" + std::string(args) + "}";
+}
+
+// The registry with every service that needs no window.
+struct Registered {
+    Registered()
+    {
+        register_app_service(registry, events, { "Quillorn", "0.1.0", "com.quillorn.app", "2.50.6", "none" });
+        register_event_service(registry, events);
+        register_path_service(registry, { { "app_data", "/data/com.quillorn.app" } });
+        register_image_service(registry, resources, [](std::string_view) -> Result<platform::RgbaImage> { return platform::RgbaImage { 1, 1, { 1, 2, 3, 4 } }; },
+            ConfinedFolder { "/data/com.quillorn.app", {} });
+        register_resource_service(registry, resources);
+        register_unsupported_services(registry);
+    }
+    CommandRegistry registry;
+    EventHub events;
+    ResourceTable resources;
+};
 
 } // namespace
 
-TEST(HostBridge, HearsOnlyItsOwnOriginWithThisRunsKey)
+TEST(HostBridge, HearsOnlyTheMainFrameOfItsOwnOriginWithThisRunsKey)
 {
+    Registered host;
+    const HostBridge bridge { key, host.registry };
     struct Case {
         const char* origin;
-        const char* message;
-        const char* error;
+        bool main_frame;
+        const char* window;
+        std::string message;
+        const char* answer; // starts with "error: " when refused
     };
     const Case cases[] = {
-        { "https://cms.example.com", R"({"key":"rD=a:<rO9!xQ7lK0z/c?","command":"app_version"})", "host calls are accepted only from quillorn://app.localhost" },
-        { "", R"({"key":"rD=a:<rO9!xQ7lK0z/c?","command":"app_version"})", "host calls are accepted only from quillorn://app.localhost" },
-        { "quillorn://app.localhost", R"({"command":"app_version"})", "invalid invoke key" },
-        { "quillorn://app.localhost", R"({"key":"rD=a:<rO9!xQ7lK0z/c!","command":"app_version"})", "invalid invoke key" },
-        { "quillorn://app.localhost", R"({"key":7,"command":"app_version"})", "invalid invoke key" },
-        { "quillorn://app.localhost", "not json", "a host call must be a JSON object" },
-        { "quillorn://app.localhost", R"(["rD=a:<rO9!xQ7lK0z/c?"])", "a host call must be a JSON object" },
-        { "quillorn://app.localhost", R"({"key":"rD=a:<rO9!xQ7lK0z/c?"})", "a host call must name its command" },
-        // A well-formed call: the program has no host command of its own.
-        { "quillorn://app.localhost", R"({"key":"rD=a:<rO9!xQ7lK0z/c?","command":"app_version","args":null})", "command app_version not found" },
+        { "https://cms.example.com", true, "main", message("app.name"), "error: host calls are accepted only from quillorn://app.localhost" },
+        { "", true, "main", message("app.name"), "error: host calls are accepted only from quillorn://app.localhost" },
+        { "null", true, "main", message("app.name"), "error: host calls are accepted only from quillorn://app.localhost" },
+        { own, false, "main", message("app.name"), "error: host calls are accepted only from the window's main frame" },
+        { own, true, "main", R"({"command":"app.name"})", "error: invalid invoke key" },
+        { own, true, "main", R"({"key":"rD=a:<rO9!xQ7lK0z/c!","command":"app.name"})", "error: invalid invoke key" },
+        { own, true, "main", R"({"key":7,"command":"app.name"})", "error: invalid invoke key" },
+        { own, true, "main", "not json", "error: a host call must be a JSON object" },
+        { own, true, "main", R"(["rD=a:<rO9!xQ7lK0z/c?"])", "error: a host call must be a JSON object" },
+        { own, true, "main", R"({"key":"rD=a:<rO9!xQ7lK0z/c?"})", "error: a host call must name its command" },
+        { own, true, "main", message("app.name", "[1]"), "error: the arguments of a host call must be an object" },
+        // Outside the grant: commands that would change the window or reach the disk.
+        { own, true, "main", message("window.set_size"), "error: command window.set_size is not allowed" },
+        { own, true, "main", message("window.close"), "error: command window.close is not allowed" },
+        { own, true, "main", message("fs.read_file"), "error: command fs.read_file is not allowed" },
+        { own, true, "main", message("menu"), "error: command menu is not allowed" },
+        { own, true, "second", message("app.name"), "error: command app.name is not allowed" },
+        // Inside it.
+        { own, true, "main", message("app.name", "null"), R"("Quillorn")" },
+        { own, true, "main", message("app.web_view_version"), R"("2.50.6")" },
+        { own, true, "main", message("path.join", R"({"paths":["a","../b","c.json"]})"), R"("b/c.json")" },
+        { own, true, "main", message("menu.new"), "error: command menu.new is not supported on this platform" },
+        { own, true, "main", message("tray.set_icon"), "error: command tray.set_icon is not supported on this platform" },
+        { own, true, "main", message("image.size", R"({"rid":99})"), "error: no image has the resource id 99" },
     };
     for (const auto& test : cases) {
-        auto answer = bridge.handle_call(test.origin, test.message);
-        ASSERT_FALSE(answer) << test.message;
-        EXPECT_EQ(answer.error(), test.error) << test.origin << " " << test.message;
+        auto answer = bridge.handle_call({ test.origin, test.main_frame, test.window, test.message });
+        std::string seen = answer ? *answer : "error: " + answer.error();
+        EXPECT_EQ(seen, test.answer) << test.origin << " " << test.message;
     }
 }
 
 TEST(HostBridge, TheKeyReachesOnlyTheRelayNeverThePage)
 {
+    CommandRegistry registry;
+    const HostBridge bridge { key, registry };
     EXPECT_NE(bridge.relay_script().find(R"("rD=a:<rO9!xQ7lK0z/c?")"), std::string::npos);
-    EXPECT_EQ(bridge.page_script().find("rD=a:<rO9!xQ7lK0z/c?"), std::string::npos);
+    EXPECT_EQ(HostBridge::page_script().find(key), std::string::npos);
+    EXPECT_EQ(HostBridge::page_script().find("invokeKey"), std::string::npos);
+}
+
+TEST(HostGrant, AppliesToTheMainWindowAndTheOwnOriginOnly)
+{
+    EXPECT_TRUE(grant_allows("main", own, "store.get"));
+    EXPECT_FALSE(grant_allows("main", "https://localhost:8443", "store.get"));
+    EXPECT_FALSE(grant_allows("other", own, "store.get"));
+    EXPECT_FALSE(grant_allows("main", own, "store.get.extra"));
+    EXPECT_FALSE(grant_allows("main", own, "storeget"));
+    EXPECT_TRUE(grant_allows("main", own, "menu.popup"));
+    EXPECT_FALSE(grant_allows("main", own, "menu."));
+}
+
+// The grant admits no window command that changes the window, except the maximise
+// toggle of a drag region.
+TEST(HostGrant, WindowCommandsOnlyRead)
+{
+    for (const auto& set : permission_sets()) {
+        for (std::string_view command : set.commands) {
+            if (!command.starts_with("window."))
+                continue;
+            bool query = command.starts_with("window.is_") || command == "window.title" || command.ends_with("_position") || command.ends_with("_size")
+                || command.ends_with("monitor") || command.ends_with("monitors") || command == "window.scale_factor" || command == "window.theme";
+            EXPECT_TRUE(query || command == "window.toggle_maximize_from_drag_region") << command;
+        }
+    }
+}
+
+// Every command the grant admits has a handler, so a granted call never ends as "not found".
+TEST(HostGrant, EveryGrantedCommandOfAWindowlessServiceHasAHandler)
+{
+    Registered host;
+    ResourceTable resources;
+    EventHub events;
+    class NoTasks final : public DelayedTasks {
+        TaskId run_after(std::chrono::milliseconds, std::function<void()>) override { return 1; }
+        void cancel(TaskId) override { }
+    } tasks;
+    StoreService stores { ConfinedFolder { "/nonexistent/com.quillorn.app", {} }, tasks, resources, events };
+    stores.register_commands(host.registry);
+    for (const auto& set : permission_sets()) {
+        for (std::string_view command : set.commands) {
+            if (command.starts_with("window.") || command.starts_with("webview."))
+                continue; // registered with the window, tested in the real app
+            std::string name(command.ends_with(".*") ? std::string(command.substr(0, command.size() - 1)) + "anything" : command);
+            auto answer = host.registry.dispatch({ name, "main", Json::object() });
+            if (!answer)
+                EXPECT_EQ(answer.error().find("not found"), std::string::npos) << name << ": " << answer.error();
+        }
+    }
+}
+
+TEST(EventHub, DeliversToTheListenersOfAnEventInTheTargetWindow)
+{
+    EventHub events;
+    std::vector<std::pair<std::string, Json>> delivered;
+    events.set_delivery([&](std::string_view window, const std::string& message) { delivered.emplace_back(window, Json::parse(message)); });
+    auto first = events.listen("progress", "main");
+    auto second = events.listen("progress", "main");
+    events.listen("other", "main");
+    auto elsewhere = events.listen("progress", "second");
+
+    EXPECT_EQ(events.emit("progress", 5), 3u);
+    ASSERT_EQ(delivered.size(), 2u) << "one message per window";
+    EXPECT_EQ(delivered[0].first, "main");
+    EXPECT_EQ(delivered[0].second, (Json { { "event", "progress" }, { "listeners", { first, second } }, { "payload", 5 } }));
+    EXPECT_EQ(delivered[1].second["listeners"], Json::array({ elsewhere }));
+
+    delivered.clear();
+    EXPECT_TRUE(events.unlisten("progress", first));
+    EXPECT_FALSE(events.unlisten("other", second)) << "an id is removed only with its own event";
+    EXPECT_EQ(events.emit_to("main", "progress", nullptr), 1u);
+    EXPECT_EQ(events.emit_to("nowhere", "progress", nullptr), 0u);
+    events.forget_window("main");
+    EXPECT_EQ(events.emit("progress", nullptr), 1u);
+    EXPECT_EQ(events.listener_count(), 1u);
+
+    const std::pair<const char*, bool> names[] = { { "store:change", true }, { "a/b-c_d", true }, { "", false }, { "a b", false }, { "é", false }, { "<x>", false } };
+    for (auto [name, valid] : names)
+        EXPECT_EQ(EventHub::is_valid_event_name(name), valid) << name;
 }

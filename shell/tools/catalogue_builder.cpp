@@ -98,6 +98,33 @@ std::string quoted(const std::string& text)
     return out + "\"";
 }
 
+// A short write (a full disk) must fail the build, not leave a truncated source that
+// compiles into a broken catalogue or fails later with a puzzling compiler error. The
+// output appears under its name only once every byte is on disk.
+void write_completely(const fs::path& output, const std::string& text)
+{
+    if (output.has_parent_path())
+        fs::create_directories(output.parent_path());
+    fs::path partial = output;
+    partial += ".partial";
+    {
+        std::ofstream stream(partial, std::ios::binary | std::ios::trunc);
+        if (!stream)
+            throw std::runtime_error("cannot create " + partial.string());
+        stream.write(text.data(), static_cast<std::streamsize>(text.size()));
+        stream.close();
+        if (!stream) {
+            fs::remove(partial);
+            throw std::runtime_error("cannot write " + partial.string() + " completely");
+        }
+    }
+    if (fs::file_size(partial) != text.size()) {
+        fs::remove(partial);
+        throw std::runtime_error(partial.string() + " was written short");
+    }
+    fs::rename(partial, output);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -160,10 +187,7 @@ int main(int argc, char** argv)
             << "        std::span<const DocumentHashes>(document_hashes, " << documents.size() << "),\n"
             << "    };\n    return catalogue;\n}\n\n} // namespace quillorn\n";
 
-        fs::path output = argv[2];
-        if (output.has_parent_path())
-            fs::create_directories(output.parent_path());
-        std::ofstream(output, std::ios::binary) << out.str();
+        write_completely(argv[2], out.str());
         std::cout << "catalogue: " << files.size() << " files, " << uncompressed_total << " bytes, " << blob.size()
                   << " bytes stored\n";
     } catch (const std::exception& error) {

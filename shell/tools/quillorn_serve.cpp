@@ -1,7 +1,7 @@
 // Development server: answers HTTP on 127.0.0.1 with the same asset server the desktop
 // app uses, so the portal can be opened and tested in an ordinary browser.
 //
-// usage: quillorn-serve [--port PORT]   (0 or no port: any free port)
+// usage: quillorn-serve [--port PORT]   (0 or no option: any free port; "--port" alone is an error)
 // It prints "quillorn-serve: http://quillorn.localhost:PORT/" once it is listening.
 
 #include "../core/app_identity.h"
@@ -10,10 +10,12 @@
 
 #include <libsoup/soup.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -41,31 +43,35 @@ void answer_request(SoupServer*, SoupServerMessage* message, const char*, GHashT
     soup_server_message_set_response(message, content_type.c_str(), SOUP_MEMORY_COPY, response.body.data(), response.body.size());
 }
 
-int parse_port(int argc, char** argv)
+// The port from "--port PORT"; no option at all means any free port. A "--port" without a
+// value, or anything else, is a mistake to report rather than guess at.
+std::optional<int> parse_port(int argc, char** argv)
 {
+    int port = 0;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--port") == 0 && i + 1 < argc) {
-            char* end = nullptr;
-            long port = std::strtol(argv[i + 1], &end, 10);
-            if (*end != '\0' || port < 0 || port > 65535)
-                return -1;
-            return static_cast<int>(port);
-        }
-        if (std::strcmp(argv[i], "--port") != 0)
-            return -1;
+        if (std::strcmp(argv[i], "--port") != 0 || i + 1 >= argc)
+            return std::nullopt;
+        const char* value = argv[++i];
+        char* end = nullptr;
+        errno = 0;
+        long parsed = std::strtol(value, &end, 10);
+        if (*value == '\0' || *end != '\0' || errno != 0 || parsed < 0 || parsed > 65535)
+            return std::nullopt;
+        port = static_cast<int>(parsed);
     }
-    return 0;
+    return port;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    int port = parse_port(argc, argv);
-    if (port < 0) {
-        std::cerr << "usage: quillorn-serve [--port PORT]\n";
+    auto parsed_port = parse_port(argc, argv);
+    if (!parsed_port) {
+        std::cerr << "usage: quillorn-serve [--port PORT]   (PORT 0 to 65535; 0 or no option: any free port)\n";
         return 2;
     }
+    int port = *parsed_port;
 
     SoupServer* soup_server = soup_server_new("server-header", "quillorn-serve", nullptr);
     GError* error = nullptr;

@@ -1,27 +1,229 @@
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
-import { RunningApp } from './harness.mjs';
+import { existsSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { appOrigin, RunningApp, waitFor } from './harness.mjs';
 
-let app;
-before(async () => {
-  app = await RunningApp.launch();
-});
-after(async () => {
-  await app?.end();
+const dataFolder = (home) => join(home, 'data/com.quillorn.app');
+
+// Calls a host command from the page through its bridge and reports the answer.
+function invoke(app, command, args = {}) {
+  return app.session.executeAsync(
+    `const done = arguments[arguments.length - 1];
+     window.__QUILLORN_HOST__.invoke(arguments[0], arguments[1]).then(
+       (value) => done({ value: value === undefined ? null : value }),
+       (error) => done({ error: String(error.message) }));`,
+    [command, args],
+  );
+}
+
+const hostCallLines = (app) => app.log().split('\n').filter((line) => line.startsWith('quillorn: host call '));
+
+test('the store file holds {} after a run, and is written again when deleted or damaged', async () => {
+  const first = await RunningApp.launch();
+  const home = first.home;
+  const storeFile = join(dataFolder(home), 'store.json');
+  try {
+    assert.equal(await first.close(), 0);
+    assert.equal(readFileSync(storeFile, 'utf8'), '{}');
+
+    for (const damage of [() => rmSync(storeFile), () => writeFileSync(storeFile, '{"unfinished": ')]) {
+      damage();
+      const again = await RunningApp.launch(home);
+      try {
+        // Nothing visible changes: the portal starts as always.
+        assert.equal(await again.session.currentUrl(), `${appOrigin}/login`);
+        assert.equal(await again.close(), 0);
+      } finally {
+        await again.end();
+      }
+      assert.equal(readFileSync(storeFile, 'utf8'), '{}');
+    }
+  } finally {
+    await first.end();
+  }
 });
 
-test('the page reaches the host only through the bridge, which refuses unknown commands', async () => {
-  const outcome = await app.session.executeAsync(`
-    const done = arguments[arguments.length - 1];
-    window.__QUILLORN_HOST__.invoke('app_version').then(
-      (value) => done({ resolved: value }),
-      (error) => done({
-        rejected: error.message,
-        // The channel and its key live in a world of their own, out of the page's reach.
-        handlerVisible: typeof window.webkit?.messageHandlers?.quillornHost,
-        bridgeFrozen: Object.isFrozen(window.__QUILLORN_HOST__),
-      }),
-    );
-  `);
-  assert.deepEqual(outcome, { rejected: 'command app_version not found', handlerVisible: 'undefined', bridgeFrozen: true });
+test('the portal\'s own views call no host command', async () => {
+  const app = await RunningApp.launch();
+  try {
+    // The sign-in view, then the signed-in views (their server calls fail without a server).
+    await app.session.execute('localStorage.setItem("auth_token", "bridge-test-token")');
+    for (const path of ['/courses', '/progress', '/courses/abc']) {
+      await app.session.navigate(`${appOrigin}${path}`);
+      await app.waitForPortal();
+    }
+    assert.deepEqual(hostCallLines(app), []);
+    // The log would have shown a call: one made now appears in it.
+    assert.deepEqual(await invoke(app, 'app.name'), { value: 'Quillorn' });
+    await waitFor(() => hostCallLines(app).length === 1, { what: 'the call in the log' });
+    assert.equal(hostCallLines(app)[0], `quillorn: host call app.name from ${appOrigin}: answered`);
+  } finally {
+    await app.end();
+  }
+});
+
+describe('in one running app', () => {
+  let app;
+  before(async () => {
+    app = await RunningApp.launch();
+  });
+  after(async () => {
+    await app?.end();
+  });
+
+  test('the services of the grant answer through the bridge', async () => {
+    const answers = {};
+    for (const command of ['app.name', 'app.version', 'app.identifier', 'app.package_kind', 'app.supports_multiple_windows', 'window.title', 'window.inner_size', 'window.is_resizable', 'window.is_maximized', 'webview.list']) {
+      answers[command] = (await invoke(app, command)).value;
+    }
+    assert.deepEqual(answers, {
+      'app.name': 'Quillorn',
+      'app.version': '0.1.0',
+      'app.identifier': 'com.quillorn.app',
+      'app.package_kind': 'none',
+      'app.supports_multiple_windows': false,
+      'window.title': 'Quillorn',
+      'window.inner_size': { width: 1200, height: 800 },
+      'window.is_resizable': true,
+      'window.is_maximized': false,
+      'webview.list': [{ label: 'main', windowLabel: 'main' }],
+    });
+    assert.match((await invoke(app, 'app.web_view_version')).value, /^\d+\.\d+\.\d+$/);
+    assert.deepEqual(await invoke(app, 'path.resolve', { directory: 'app_data', path: 'a/../store.json' }), {
+      value: join(dataFolder(app.home), 'store.json'),
+    });
+    assert.deepEqual(await invoke(app, 'menu.new'), { error: 'command menu.new is not supported on this platform' });
+    assert.deepEqual(await invoke(app, 'tray.new'), { error: 'command tray.new is not supported on this platform' });
+
+    // A PNG's bytes become an image resource whose size the host reads.
+    const png = 'iVBORw0KGgoAAAANSUhEUgAAAAIAAAABCAYAAAD0In+KAAAADklEQVR4nGP4z8AAQg0AD3oDfnfpf5cAAAAASUVORK5CYII=';
+    const image = (await invoke(app, 'image.from_bytes', { bytes: png })).value;
+    assert.deepEqual(await invoke(app, 'image.size', { rid: image }), { value: { width: 2, height: 1 } });
+  });
+
+  test('a double click on a drag region maximises the window and restores it', async () => {
+    await app.session.execute(`
+      const region = document.createElement('div');
+      region.id = 'drag-region-under-test';
+      region.dataset.quillornDragRegion = '';
+      region.style.cssText = 'position:fixed;top:0;left:0;width:300px;height:40px;z-index:99999';
+      document.body.append(region);`);
+    for (const maximized of [true, false]) {
+      await app.session.send('POST', '/actions', {
+        actions: [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions: [
+          { type: 'pointerMove', origin: 'viewport', x: 50, y: 20 },
+          { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 },
+          { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 },
+        ] }],
+      });
+      await waitFor(async () => (await invoke(app, 'window.is_maximized')).value === maximized, { what: `maximised ${maximized}` });
+    }
+    await app.session.execute('document.getElementById("drag-region-under-test").remove()');
+  });
+
+  test('the key-value store: every change is announced and saved automatically, paths stay in the data folder', async () => {
+    const outcome = await app.session.executeAsync(`
+      const done = arguments[arguments.length - 1];
+      (async () => {
+        const host = window.__QUILLORN_HOST__;
+        const store = await host.store.load('notes/settings.json', { defaults: { theme: 'light' } });
+        const seen = [];
+        const stop = await store.onChange((key, value, exists) => seen.push([key, value, exists]));
+        await store.set('volume', 7);
+        await store.set('theme', 'dark');
+        await store.delete('volume');
+        const entries = await store.entries();
+        const again = await host.store.get('notes/settings.json');
+        const theme = await again.get('theme');
+        // Announcements arrive as events after the calls that caused them.
+        while (seen.length < 3) await new Promise((resolve) => setTimeout(resolve, 20));
+        await stop();
+        const refused = [];
+        for (const path of ['/etc/passwd', '../outside.json', 'web-data/localstorage/x.json', 'web-cache/y.json']) {
+          await host.store.load(path).then(() => refused.push([path, 'opened']), (error) => refused.push([path, error.message]));
+        }
+        return { seen, entries, theme, refused };
+      })().then(done, (error) => done({ failed: String(error) }));`);
+    assert.deepEqual(outcome.seen, [['volume', 7, true], ['theme', 'dark', true], ['volume', null, false]]);
+    assert.deepEqual(outcome.entries, [['theme', 'dark']]);
+    assert.equal(outcome.theme, 'dark');
+    for (const [path, answer] of outcome.refused) assert.notEqual(answer, 'opened', path);
+
+    const file = join(dataFolder(app.home), 'notes/settings.json');
+    await waitFor(() => existsSync(file) && readFileSync(file, 'utf8') === '{\n  "theme": "dark"\n}', { what: 'the automatic save' });
+  });
+
+  test('calls outside the grant or from a frame of another origin are refused', async () => {
+    for (const command of ['window.set_size', 'window.close', 'fs.read_file', 'shell.open']) {
+      assert.deepEqual(await invoke(app, command), { error: `command ${command} is not allowed` });
+    }
+    // A frame of its own (opaque) origin gets no bridge and no channel, and cannot reach
+    // the main document's.
+    await app.session.execute(`
+      const frame = document.createElement('iframe');
+      frame.id = 'foreign-frame';
+      frame.setAttribute('sandbox', 'allow-scripts');
+      frame.srcdoc = '<p>foreign</p>';
+      document.body.append(frame);`);
+    await waitFor(async () => {
+      // The page's only frame.
+      await app.session.send('POST', '/frame', { id: 0 });
+      const ready = await app.session.execute('return document.body?.textContent === "foreign"');
+      if (!ready) await app.session.send('POST', '/frame/parent', {});
+      return ready;
+    }, { what: 'the frame to load' });
+    const inFrame = await app.session.execute(`
+      let parentReachable = true;
+      try { parent.document.title; } catch { parentReachable = false; }
+      return {
+        origin: location.origin,
+        bridge: typeof window.__QUILLORN_HOST__,
+        handler: typeof window.webkit?.messageHandlers?.quillornHost,
+        parentReachable,
+      };`);
+    await app.session.send('POST', '/frame/parent', {});
+    assert.deepEqual(inFrame, { origin: 'null', bridge: 'undefined', handler: 'undefined', parentReachable: false });
+    await app.session.execute('document.getElementById("foreign-frame").remove()');
+  });
+
+  test('a page script can neither reach the invoke key nor replace the bridge', async () => {
+    const outcome = await app.session.executeAsync(`
+      const done = arguments[arguments.length - 1];
+      (async () => {
+        const host = window.__QUILLORN_HOST__;
+        const attempts = {};
+        try { window.__QUILLORN_HOST__ = { invoke: () => 'forged' }; } catch {}
+        try { Object.defineProperty(window, '__QUILLORN_HOST__', { value: {} }); attempts.redefined = true; } catch { attempts.redefined = false; }
+        attempts.deleted = delete window.__QUILLORN_HOST__;
+        try { host.invoke = () => 'forged'; } catch {}
+        attempts.same = window.__QUILLORN_HOST__ === host && Object.isFrozen(host) && host.invoke !== undefined;
+
+        // What a page script can see of a call: the command and its arguments, no key.
+        const details = [];
+        document.addEventListener('quillorn:host-call', (event) => details.push(event.detail), true);
+        // Built-ins replaced after start-up do not redirect the bridge.
+        const dispatch = EventTarget.prototype.dispatchEvent;
+        const stringify = JSON.stringify;
+        EventTarget.prototype.dispatchEvent = function () { return true; };
+        JSON.stringify = () => '{}';
+        let name;
+        try { name = await host.invoke('app.name'); } finally {
+          EventTarget.prototype.dispatchEvent = dispatch;
+          JSON.stringify = stringify;
+        }
+        return {
+          attempts,
+          name,
+          details,
+          globals: [typeof invokeKey, typeof postToHost, typeof receiveFromHost, typeof window.webkit?.messageHandlers?.quillornHost],
+        };
+      })().then(done, (error) => done({ failed: String(error) }));`);
+    assert.deepEqual(outcome, {
+      attempts: { redefined: false, deleted: false, same: true },
+      name: 'Quillorn',
+      details: [JSON.stringify({ id: outcome.details.length ? JSON.parse(outcome.details[0]).id : 0, command: 'app.name', args: {} })],
+      globals: ['undefined', 'undefined', 'undefined', 'undefined'],
+    });
+  });
 });

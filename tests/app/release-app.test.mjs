@@ -1,14 +1,14 @@
 import assert from 'node:assert/strict';
 import { execFile, spawn } from 'node:child_process';
-import { existsSync } from 'node:fs';
+import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
 import { test } from 'node:test';
-import { closeWindowTool, makeHome, releaseApp } from './harness.mjs';
+import { closeWindowTool, makeHome, releaseApp, waitFor } from './harness.mjs';
 
 // The shipped executable, without WebDriver: its window closed the way a window
 // manager's close button closes it.
-test('the release app opens a 1200 × 800 window with its icons, and a close request ends it with status 0', async () => {
+test('the release app runs as "quillorn", opens a 1200 × 800 window with its icons, and a close request ends it with status 0', async () => {
   const home = makeHome();
   const env = {
     PATH: process.env.PATH,
@@ -23,6 +23,9 @@ test('the release app opens a 1200 × 800 window with its icons, and a close req
   app.stderr.on('data', (chunk) => (stderr += chunk));
   const ended = new Promise((resolve) => app.once('exit', (code, signal) => resolve({ code, signal })));
   try {
+    // ps, top and the system monitor show this name; naming a thread can change it.
+    await waitFor(() => existsSync(join(home, 'data/com.quillorn.app/web-data/storage')), { what: 'the web view to start' });
+    assert.equal(readFileSync(`/proc/${app.pid}/comm`, 'utf8'), 'quillorn\n');
     const { stdout } = await promisify(execFile)(closeWindowTool, ['Quillorn'], { env: { DISPLAY: process.env.DISPLAY } });
     const [size, ...icons] = stdout.trim().split('\n');
     assert.equal(size, '1200x800');

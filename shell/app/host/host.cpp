@@ -1,0 +1,90 @@
+#include "host.h"
+
+#include "app_identity.h"
+#include "build_settings.h"
+#include "host_services.h"
+#include "image_decoder.h"
+#include "window_services.h"
+
+#include <glib.h>
+
+namespace quillorn {
+
+class Host::LoopTasks final : public DelayedTasks {
+public:
+    explicit LoopTasks(platform::EventLoop& loop)
+        : m_loop(loop)
+    {
+    }
+    TaskId run_after(std::chrono::milliseconds delay, std::function<void()> task) override { return m_loop.run_after(delay, std::move(task)); }
+    void cancel(TaskId id) override { m_loop.cancel(id); }
+
+private:
+    platform::EventLoop& m_loop;
+};
+
+Host::Host(std::string invoke_key)
+    : m_bridge(std::move(invoke_key), m_registry)
+{
+}
+
+Host::~Host() = default;
+
+void Host::register_services(const DataFolder& folder, platform::EventLoop& loop)
+{
+    // The page may name files inside the data folder, never in the web view's own parts.
+    ConfinedFolder confined { folder.root, { folder.web_data, folder.web_cache } };
+    std::string application(application_identifier);
+
+    m_events.set_delivery([this](std::string_view window_label, const std::string& message) {
+        if (m_main_window && window_label == "main")
+            m_main_window->post_to_page(message);
+    });
+    register_app_service(m_registry, m_events,
+        { std::string(product_name), std::string(product_version), application, platform::web_view_version(), std::string(build_settings::package_kind) });
+    register_event_service(m_registry, m_events);
+    register_window_services(m_registry, [this](std::string_view label) { return label == "main" ? m_main_window : nullptr; });
+    register_path_service(m_registry, {
+        { "app_data", folder.root.string() },
+        { "app_local_data", folder.root.string() },
+        { "app_config", std::string(g_get_user_config_dir()) + "/" + application },
+        { "app_cache", std::string(g_get_user_cache_dir()) + "/" + application },
+        { "home", g_get_home_dir() },
+        { "data", g_get_user_data_dir() },
+        { "config", g_get_user_config_dir() },
+        { "cache", g_get_user_cache_dir() },
+        { "temp", g_get_tmp_dir() },
+    });
+    register_image_service(m_registry, m_resources, platform::decode_image, confined);
+    register_resource_service(m_registry, m_resources);
+    register_unsupported_services(m_registry);
+
+    m_tasks = std::make_unique<LoopTasks>(loop);
+    m_stores = std::make_unique<StoreService>(confined, *m_tasks, m_resources, m_events);
+    m_stores->register_commands(m_registry);
+}
+
+void Host::set_main_window(platform::Window* window)
+{
+    m_main_window = window;
+}
+
+Result<bool> Host::run_startup_steps()
+{
+    return m_stores->open(startup_store_path);
+}
+
+void Host::run_exit_steps()
+{
+    m_main_window = nullptr;
+    if (m_stores)
+        m_stores->save_all();
+}
+
+void Host::page_replaced(std::string_view window_label)
+{
+    m_events.forget_window(window_label);
+    m_resources.clear();
+}
+
+} // namespace quillorn

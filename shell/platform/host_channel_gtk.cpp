@@ -1,0 +1,106 @@
+#include "host_channel_gtk.h"
+
+#include <memory>
+#include <string>
+
+namespace quillorn::platform::gtk {
+
+namespace {
+
+constexpr char host_channel_world[] = "quillorn-host-channel";
+constexpr char host_channel_handler[] = "quillornHost";
+
+// Placed in front of the application's relay script. It stamps the calling document's
+// origin and frame itself, so a page cannot claim other ones.
+constexpr char host_channel_transport[] = R"JS(
+const postToHost = (message) => window.webkit.messageHandlers.quillornHost.postMessage({
+  origin: window.location.origin,
+  mainFrame: window === window.top,
+  message: String(message),
+});
+)JS";
+
+struct JscValueDeleter {
+    void operator()(JSCValue* value) const { g_object_unref(value); }
+};
+using JscValuePointer = std::unique_ptr<JSCValue, JscValueDeleter>;
+
+std::string string_property(JSCValue* object, const char* name)
+{
+    JscValuePointer property { jsc_value_object_get_property(object, name) };
+    if (!jsc_value_is_string(property.get()))
+        return {};
+    char* text = jsc_value_to_string(property.get());
+    std::string value = text;
+    g_free(text);
+    return value;
+}
+
+void answer_call(JSCValue* value, WebKitScriptMessageReply* reply, const HostChannel& channel)
+{
+    HostCall call;
+    if (jsc_value_is_object(value)) {
+        call.origin = string_property(value, "origin");
+        call.message = string_property(value, "message");
+        JscValuePointer main_frame { jsc_value_object_get_property(value, "mainFrame") };
+        call.from_main_frame = jsc_value_is_boolean(main_frame.get()) && jsc_value_to_boolean(main_frame.get());
+    }
+    auto answer = channel.handle_call(call);
+    if (!answer) {
+        webkit_script_message_reply_return_error_message(reply, answer.error().c_str());
+        return;
+    }
+    JscValuePointer text { jsc_value_new_string(jsc_value_get_context(value), answer->c_str()) };
+    webkit_script_message_reply_return_value(reply, text.get());
+}
+
+} // namespace
+
+void install_host_channel(WebKitUserContentManager* content_manager, const HostChannel& channel, const char* const* allow_list)
+{
+    std::string source = std::string("(() => {") + host_channel_transport + channel.bridge_script + "\n})();";
+    WebKitUserScript* script = webkit_user_script_new_for_world(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, host_channel_world, allow_list, nullptr);
+    webkit_user_content_manager_add_script(content_manager, script);
+    webkit_user_script_unref(script);
+    webkit_user_content_manager_register_script_message_handler_with_reply(content_manager, host_channel_handler, host_channel_world);
+    g_signal_connect(content_manager, (std::string("script-message-with-reply-received::") + host_channel_handler).c_str(),
+        G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, const HostChannel* channel) -> gboolean {
+            answer_call(value, reply, *channel);
+            return TRUE;
+        }),
+        const_cast<HostChannel*>(&channel));
+}
+
+void post_to_host_channel(WebKitWebView* web_view, std::string_view message)
+{
+    // The message becomes a JS string literal: quotes, backslashes and control
+    // characters escaped.
+    std::string literal = "\"";
+    for (char c : message) {
+        switch (c) {
+        case '"': literal += "\\\""; break;
+        case '\\': literal += "\\\\"; break;
+        case '\n': literal += "\\n"; break;
+        case '\r': literal += "\\r"; break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                char escaped[8];
+                g_snprintf(escaped, sizeof escaped, "\\u%04x", c);
+                literal += escaped;
+            } else {
+                literal += c;
+            }
+        }
+    }
+    literal += "\"";
+    // U+2028 and U+2029 end a line inside a JS string literal in older engines.
+    for (auto [raw, escaped] : { std::pair { "\xE2\x80\xA8", "\\u2028" }, std::pair { "\xE2\x80\xA9", "\\u2029" } }) {
+        for (std::size_t at = literal.find(raw); at != std::string::npos; at = literal.find(raw, at + 6))
+            literal.replace(at, 3, escaped);
+    }
+    std::string script = "typeof receiveFromHost === 'function' && receiveFromHost(" + literal + ");";
+    webkit_web_view_evaluate_javascript(web_view, script.c_str(), static_cast<gssize>(script.size()), host_channel_world, nullptr, nullptr, nullptr, nullptr);
+}
+
+} // namespace quillorn::platform::gtk
