@@ -10,7 +10,7 @@ packages=(
   libbrotli-dev nlohmann-json3-dev libglib2.0-dev libsoup-3.0-dev libwebkit2gtk-4.1-dev
   # tests and measurements
   libgtest-dev libgmock-dev googletest libbenchmark-dev clang-14 libclang-rt-14-dev hyperfine
-  chromium xvfb xauth webkit2gtk-driver
+  chromium xvfb xauth webkit2gtk-driver dbus-daemon
   # the Debian package: its library dependencies and its checks
   dpkg-dev desktop-file-utils appstream lintian
   # the web view's runtime: GL for the web process, its sandbox, codecs for lesson media,

@@ -1,7 +1,8 @@
 #pragma once
 
-// What distinguishes the executables built from the same program: the release app, the
-// test build that WebDriver may drive, and the start-up measurement build.
+// What distinguishes the executables built from the same program: the release app and the
+// start-up measurement build. Whether WebDriver may drive the app is no setting here: only
+// the test build links the platform code for it.
 
 #include "web_view_settings.h"
 
@@ -16,7 +17,6 @@ enum class HostCallLog {
 };
 
 struct BuildFlavour {
-    platform::Automation automation { platform::Automation::Refused };
     platform::ConsoleMessages console_messages { platform::ConsoleMessages::Discarded };
     std::vector<std::string> extra_document_start_scripts;
     HostCallLog host_calls { HostCallLog::Off };

@@ -22,6 +22,9 @@ struct DataFolder {
 
 // Creates the folders if needed and proves that files can be written there. Without
 // that the web view would start and then silently lose everything the portal stores.
+// The folders are the user's alone (0700); a folder left open by an older build has
+// everything in it made private too (folders 0700, files 0600). Files written later stay
+// private through the process's file creation mask (see run_quillorn).
 [[nodiscard]] Result<DataFolder> prepare_data_folder(DataFolder);
 
 } // namespace quillorn

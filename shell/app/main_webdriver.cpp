@@ -1,10 +1,10 @@
 #include "build_flavour.h"
 
-// The test build: the same program, but WebDriver may drive its window. Never shipped.
+// The test build: the same program linked with the platform build that WebDriver may
+// drive (see shell/app/CMakeLists.txt). Never shipped.
 int main()
 {
     return quillorn::run_quillorn({
-        .automation = quillorn::platform::Automation::Allowed,
         .host_calls = quillorn::HostCallLog::ToStandardError,
     });
 }

@@ -7,11 +7,13 @@
 #include "host.h"
 #include "invoke_key.h"
 #include "launch_environment.h"
+#include "single_instance.h"
 #include "startup_failure.h"
 #include "window.h"
 
 #include <cstdlib>
 #include <iostream>
+#include <sys/stat.h>
 #include <optional>
 #include <pwd.h>
 #include <unistd.h>
@@ -41,7 +43,7 @@ void log_host_call(const platform::HostCall& call, const Result<std::string>& an
 // The main window's web view: the profile in the data folder, the private origin served
 // by the asset server, and the host bridge.
 platform::WebViewSettings web_view_settings(const AppDescription& description, const DataFolder& folder, Host& host, const BuildFlavour& flavour,
-    std::vector<std::string> environment_set_by_app)
+    std::vector<std::string> environment_set_by_app, mode_t started_with_mask)
 {
     platform::WebViewSettings settings;
     settings.data_directory = folder.web_data;
@@ -67,9 +69,9 @@ platform::WebViewSettings web_view_settings(const AppDescription& description, c
     };
     settings.trusted_certificate = description.trusted_certificate;
     settings.application = { std::string(product_name), app_version::major, app_version::minor, app_version::patch };
-    settings.automation = flavour.automation;
     settings.console_messages = flavour.console_messages;
     settings.environment_not_inherited = std::move(environment_set_by_app);
+    settings.launch_file_creation_mask = started_with_mask;
     return settings;
 }
 
@@ -79,7 +81,7 @@ int run_quillorn(const BuildFlavour& flavour)
 {
     // Every WebKit build opens a remote-inspector port when these are set. Only the
     // WebDriver test build may keep them; they are cleared before any thread starts.
-    if (flavour.automation == platform::Automation::Refused) {
+    if (!platform::automation_built_in()) {
         unsetenv("WEBKIT_INSPECTOR_SERVER");
         unsetenv("WEBKIT_INSPECTOR_HTTP_SERVER");
     }
@@ -92,6 +94,24 @@ int run_quillorn(const BuildFlavour& flavour)
     });
     for (const auto& setting : environment)
         setenv(setting.name.c_str(), setting.value.c_str(), 1);
+
+    // The profile first: a second start on it only hands over to the running one.
+    auto located = locate_data_folder(std::getenv("XDG_DATA_HOME"), home_folder(), application_identifier);
+    if (!located)
+        fail_startup(StartupStage::Setup, located.error());
+    auto folder = prepare_data_folder(std::move(*located));
+    if (!folder)
+        fail_startup(StartupStage::Setup, folder.error());
+    auto instance = platform::SingleInstance::claim(folder->root, std::string(application_identifier));
+    if (!instance)
+        fail_startup(StartupStage::Setup, instance.error());
+    if ((*instance)->role() == platform::SingleInstance::Role::AlreadyRunning) {
+        std::cerr << "quillorn: " << (*instance)->message() << "\n";
+        return 0;
+    }
+    // From here on whatever the app and its web processes write (the profile, the store,
+    // caches) is the user's alone. Programs the student opens get the old mask back.
+    const mode_t started_with_mask = ::umask(077);
 
     // The start-up thread keeps its default name: on Linux, naming it would rename the
     // whole process, which ps, top and the system monitor must show as "quillorn".
@@ -120,16 +140,13 @@ int run_quillorn(const BuildFlavour& flavour)
 
     // Run the loop; once it is ready, the main window, then the services' start-up steps.
     std::unique_ptr<platform::Window> window;
+    (*instance)->on_activation([&window] {
+        if (window)
+            window->present();
+    });
     (*loop)->run([&] {
-        auto located = locate_data_folder(std::getenv("XDG_DATA_HOME"), home_folder(), application_identifier);
-        if (!located)
-            fail_startup(StartupStage::Setup, located.error());
-        auto folder = prepare_data_folder(std::move(*located));
-        if (!folder)
-            fail_startup(StartupStage::Setup, folder.error());
-
         host.register_services(*folder, **loop);
-        auto created = platform::Window::create(**loop, description->window, web_view_settings(*description, *folder, host, flavour, names_of(environment)));
+        auto created = platform::Window::create(**loop, description->window, web_view_settings(*description, *folder, host, flavour, names_of(environment), started_with_mask));
         if (!created)
             fail_startup(StartupStage::Setup, created.error());
         window = std::move(*created);

@@ -19,6 +19,7 @@ std::string_view AssetResponse::header(std::string_view name) const
 AssetServer::AssetServer(const AssetCatalogue& catalogue, std::string origin, std::string configured_policy)
     : m_catalogue(catalogue)
     , m_origin(std::move(origin))
+    , m_policy_for_other_documents(build_security_policy(configured_policy, catalogue.global_hashes, {}))
 {
     for (const auto& file : m_catalogue.files) {
         if (file.key.ends_with(".html")) {
@@ -52,9 +53,15 @@ AssetResponse AssetServer::respond(std::string_view address) const
 
     AssetResponse response;
     response.headers.emplace_back("Access-Control-Allow-Origin", m_origin);
-    response.headers.emplace_back("Content-Type", content_type_for(resolved.request_path, *body));
+    auto type = content_type_for(resolved.request_path, *body);
+    response.headers.emplace_back("Content-Type", type);
+    // Whatever key matched, an answer the web view renders as a document carries the
+    // policy: "/manifest.json//" is served as text/html, and without a policy any markup
+    // in it could run scripts.
     if (auto policy = m_policy_by_document.find(resolved.file->key); policy != m_policy_by_document.end())
         response.headers.emplace_back("Content-Security-Policy", policy->second);
+    else if (type == "text/html")
+        response.headers.emplace_back("Content-Security-Policy", m_policy_for_other_documents);
     response.body = std::move(*body);
     return response;
 }

@@ -36,6 +36,9 @@ private:
     std::string m_origin;
     // The header value per HTML key; both inputs are fixed for the server's life.
     std::map<std::string_view, std::string, std::less<>> m_policy_by_document;
+    // For any other answer that is served as a document (a path whose extension is not
+    // in the type table, say): the configured policy with the global hashes.
+    std::string m_policy_for_other_documents;
 };
 
 } // namespace quillorn

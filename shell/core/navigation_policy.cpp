@@ -58,21 +58,29 @@ bool is_same_origin(std::string_view address, std::string_view origin)
     return candidate->scheme == expected->scheme && !expected->authority.empty() && candidate->authority == expected->authority;
 }
 
-NavigationDecision decide_navigation(std::string_view address, std::string_view app_origin)
+std::string own_spelling(std::string_view address, std::string_view origin)
+{
+    return std::string(origin) + std::string(address.substr(std::min(origin.size(), address.size())));
+}
+
+NavigationDecision decide_navigation(std::string_view address, std::string_view app_origin, Frame frame)
 {
     if (is_same_origin(address, app_origin))
-        return NavigationDecision::Allow;
+        return address.starts_with(app_origin) ? NavigationDecision::Allow : NavigationDecision::LoadOwnSpelling;
 
     auto origin = origin_of(address);
     if (!origin)
         return NavigationDecision::Refuse;
     if (origin->scheme == "about") {
         auto what = lower(address.substr(6));
-        return what == "blank" || what == "srcdoc" ? NavigationDecision::Allow : NavigationDecision::Refuse;
+        bool empty_document = what == "blank" || what == "srcdoc";
+        return empty_document && frame == Frame::Nested ? NavigationDecision::Allow : NavigationDecision::Refuse;
     }
     // Object URLs the portal made itself (a PDF shown inline) carry its origin inside.
-    if (origin->scheme == "blob")
-        return is_same_origin(address.substr(5), app_origin) ? NavigationDecision::Allow : NavigationDecision::Refuse;
+    if (origin->scheme == "blob") {
+        bool ours = is_same_origin(address.substr(5), app_origin);
+        return ours && frame == Frame::Nested ? NavigationDecision::Allow : NavigationDecision::Refuse;
+    }
     if (origin->scheme == "http" || origin->scheme == "https")
         return origin->authority.empty() ? NavigationDecision::Refuse : NavigationDecision::OpenInBrowser;
     if (origin->scheme == "mailto")

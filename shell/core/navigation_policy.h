@@ -1,20 +1,34 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace quillorn {
 
 enum class NavigationDecision {
-    Allow,         // stays inside the application's own origin
-    OpenInBrowser, // a web or mail address: the system's browser or mail program takes it
-    Refuse,        // anything else (file:, data:, javascript:, unknown schemes)
+    Allow,            // stays inside the application's own origin
+    LoadOwnSpelling,  // ours, but with scheme or host in other letter case: load it as
+                      // own_spelling() gives it, or the page would run under an origin
+                      // of its own, with none of the student's stored data
+    OpenInBrowser,    // a web or mail address: the system's browser or mail program takes it
+    Refuse,           // anything else (file:, data:, javascript:, unknown schemes)
 };
 
-// What a navigation of the main window (a link click, a form, a script assigning
-// location, a request for a new window) may do. The window must never be carried away
-// from the portal: only the application's origin, its blob: addresses and about:blank
-// load in place; web addresses go to the system's browser.
-[[nodiscard]] NavigationDecision decide_navigation(std::string_view address, std::string_view app_origin);
+enum class Frame {
+    Main,   // the window's own document
+    Nested, // a frame inside it (the inline PDF viewer)
+};
+
+// What a navigation (a link click, a form, a script assigning location, a meta refresh,
+// a request for a new window) may do. The window must never be carried away from the
+// portal: only the application's origin loads in its main frame. about:blank,
+// about:srcdoc and blob: documents would replace the portal with a page that has no way
+// back, so only nested frames may hold them (and blob: only for the portal's own
+// objects). Web addresses go to the system's browser.
+[[nodiscard]] NavigationDecision decide_navigation(std::string_view address, std::string_view app_origin, Frame = Frame::Main);
+
+// For LoadOwnSpelling: the address with the origin written exactly as `origin`.
+[[nodiscard]] std::string own_spelling(std::string_view address, std::string_view origin);
 
 // True when the address belongs to exactly this origin (same scheme, host and port,
 // no user information), compared without regard to the case of scheme and host.

@@ -9,16 +9,12 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <sys/types.h>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace quillorn::platform {
-
-enum class Automation {
-    Refused, // release builds: no remote inspector, no WebDriver
-    Allowed, // test builds only: WebDriver may drive the window
-};
 
 enum class ConsoleMessages {
     Discarded,
@@ -76,7 +72,9 @@ struct WebViewSettings {
     std::optional<HostChannel> host_channel;
     std::optional<TrustedCertificate> trusted_certificate;
     ApplicationInfo application;
-    Automation automation { Automation::Refused };
+    // The file creation mask of programs the page opens (the system's browser): the one
+    // the app was started with, not the app's own private one.
+    mode_t launch_file_creation_mask { 022 };
     ConsoleMessages console_messages { ConsoleMessages::Discarded };
     // Variables the app set for the web view; programs it launches do not inherit them.
     std::vector<std::string> environment_not_inherited;

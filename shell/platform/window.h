@@ -68,6 +68,9 @@ struct WindowSettings {
     std::string background_colour;       // CSS colour, e.g. "#f9fafb"
 };
 
+// Whether this build can be driven by WebDriver: only the test build, never the release.
+[[nodiscard]] bool automation_built_in();
+
 // The web view's own version, such as "2.50.6".
 [[nodiscard]] std::string web_view_version();
 
@@ -77,6 +80,9 @@ public:
     // first address. Closing the window quits the event loop.
     [[nodiscard]] static Result<std::unique_ptr<Window>> create(EventLoop&, const WindowSettings&, WebViewSettings);
     ~Window();
+
+    // Brings the window to the front (a second start of the app asked for it).
+    void present();
 
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;

@@ -1,5 +1,7 @@
 #include "window.h"
 
+#include "external_launch.h"
+#include "external_launch_gtk.h"
 #include "navigation_policy.h"
 #include "host_channel_gtk.h"
 #include "pdf_viewer_gtk.h"
@@ -12,6 +14,12 @@
 #include <vector>
 
 namespace quillorn::platform {
+
+#if QUILLORN_AUTOMATION
+bool automation_built_in() { return true; }
+#else
+bool automation_built_in() { return false; }
+#endif
 
 namespace {
 
@@ -49,22 +57,6 @@ Result<GList*> decode_icons(std::span<const IconImage> icons)
     return pixbufs;
 }
 
-// The browser is launched without the variables the app set for its own web view.
-void open_in_browser(const char* address, const std::vector<std::string>& environment_not_inherited)
-{
-    GObjectPointer<GAppLaunchContext> launch_context { g_app_launch_context_new() };
-    for (const auto& name : environment_not_inherited)
-        g_app_launch_context_unsetenv(launch_context.get(), name.c_str());
-    g_app_info_launch_default_for_uri_async(
-        address, launch_context.get(), nullptr,
-        [](GObject*, GAsyncResult* result, gpointer) {
-            GError* error = nullptr;
-            if (!g_app_info_launch_default_for_uri_finish(result, &error))
-                std::cerr << "quillorn: the link cannot be opened in the browser: " << take_error(error) << "\n";
-        },
-        nullptr);
-}
-
 } // namespace
 
 struct Window::Backend {
@@ -79,6 +71,7 @@ struct Window::Backend {
     gint64 last_crash_recovery { 0 };
     GdkRGBA background {};
     bool has_background { false };
+    ExternalLaunchGate launch_gate;
 
     Backend(EventLoop& event_loop, WebViewSettings web_view_settings)
         : loop(event_loop)
@@ -155,7 +148,17 @@ struct Window::Backend {
             webkit_web_context_allow_tls_certificate_for_host(context.get(), certificate.get(), settings.trusted_certificate->host.c_str());
         }
 
-        if (settings.automation == Automation::Allowed) {
+        // The portal has nothing to download, and a page's download would write a file of
+        // its choosing into the student's home folder.
+        g_signal_connect(context.get(), "download-started", G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer) {
+            webkit_download_cancel(download);
+            std::cerr << "quillorn: a download a page started was cancelled\n";
+        }), nullptr);
+
+#if QUILLORN_AUTOMATION
+        // Compiled into the WebDriver test build only: the release binary has no way to be
+        // driven, whatever its environment says.
+        {
             webkit_web_context_set_automation_allowed(context.get(), TRUE);
             g_signal_connect(context.get(), "automation-started", G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, Backend* self) {
                 WebKitApplicationInfo* info = webkit_application_info_new();
@@ -169,6 +172,7 @@ struct Window::Backend {
                 }), self);
             }), this);
         }
+#endif
         return true;
     }
 
@@ -178,7 +182,7 @@ struct Window::Backend {
         webkit_settings_set_enable_javascript(web_settings.get(), TRUE);
         webkit_settings_set_javascript_can_open_windows_automatically(web_settings.get(), FALSE);
         webkit_settings_set_media_playback_requires_user_gesture(web_settings.get(), FALSE);
-        webkit_settings_set_enable_developer_extras(web_settings.get(), settings.automation == Automation::Allowed);
+        webkit_settings_set_enable_developer_extras(web_settings.get(), automation_built_in());
         webkit_settings_set_enable_write_console_messages_to_stdout(web_settings.get(), settings.console_messages == ConsoleMessages::ToStandardError);
         // navigator.storage (persistence and quota estimates) is off unless asked for.
         WebKitFeatureList* features = webkit_settings_get_all_features();
@@ -211,7 +215,7 @@ struct Window::Backend {
     // Puts a new web view into the window, replacing any earlier one. A WebDriver session
     // needs a view created for it, so in test builds the session's view takes the place
     // of the first one; both are made here so they can never differ in their settings.
-    void install_web_view(Controlled controlled)
+    void install_web_view([[maybe_unused]] Controlled controlled)
     {
         if (web_view)
             gtk_container_remove(GTK_CONTAINER(window), GTK_WIDGET(web_view));
@@ -221,7 +225,9 @@ struct Window::Backend {
             "settings", web_settings.get(),
             "user-content-manager", content_manager.get(),
             "website-policies", website_policies.get(),
+#if QUILLORN_AUTOMATION
             "is-controlled-by-automation", controlled == Controlled::ByAutomation,
+#endif
             nullptr));
 
         if (has_background)
@@ -232,6 +238,9 @@ struct Window::Backend {
 
         g_signal_connect(web_view, "decide-policy", G_CALLBACK(+[](WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, Backend* self) -> gboolean {
             return self->decide_policy(view, decision, type);
+        }), this);
+        g_signal_connect(web_view, "load-changed", G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, Backend* self) {
+            self->return_to_portal_if_carried_away(view, event);
         }), this);
         // The page keeps its size: no key, wheel or gesture may zoom it.
         g_signal_connect(web_view, "notify::zoom-level", G_CALLBACK(+[](WebKitWebView* view, GParamSpec*, gpointer) {
@@ -277,13 +286,16 @@ struct Window::Backend {
 
     gboolean decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type)
     {
+        if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE)
+            return decide_response(WEBKIT_RESPONSE_POLICY_DECISION(decision));
         if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
             return FALSE;
         WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
         const char* address = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
         const std::string& origin = settings.private_origin.origin;
+        Frame frame = type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION ? frame_of(address) : Frame::Main;
 
-        switch (decide_navigation(address, origin)) {
+        switch (decide_navigation(address, origin, frame)) {
         case NavigationDecision::Allow:
             if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
                 webkit_policy_decision_use(decision);
@@ -291,18 +303,78 @@ struct Window::Backend {
             }
             // There is only one window: a page of ours asked for in a new one opens here.
             webkit_policy_decision_ignore(decision);
-            if (is_same_origin(address, origin))
-                webkit_web_view_load_uri(view, address);
+            webkit_web_view_load_uri(view, address);
             return TRUE;
-        case NavigationDecision::OpenInBrowser:
+        case NavigationDecision::LoadOwnSpelling:
             webkit_policy_decision_ignore(decision);
-            open_in_browser(address, settings.environment_not_inherited);
+            if (frame == Frame::Main)
+                webkit_web_view_load_uri(view, own_spelling(address, origin).c_str());
             return TRUE;
+        case NavigationDecision::OpenInBrowser: {
+            webkit_policy_decision_ignore(decision);
+            auto gesture = webkit_navigation_action_is_user_gesture(action) ? UserGesture::Present : UserGesture::Absent;
+            auto verdict = launch_gate.consider(address, gesture, ExternalLaunchGate::Clock::now());
+            if (verdict == LaunchVerdict::Launch)
+                gtk::launch_default_program(address, settings.launch_file_creation_mask, settings.environment_not_inherited);
+            else
+                std::cerr << "quillorn: a page asked to open an address outside the app; refused: " << describe(verdict) << "\n";
+            return TRUE;
+        }
         case NavigationDecision::Refuse:
             webkit_policy_decision_ignore(decision);
             return TRUE;
         }
         return FALSE;
+    }
+
+    // A navigation action does not say which frame it is for. The portal's nested frames
+    // (the inline PDF viewer) need its blob: addresses, so those pass here as if nested
+    // and the main frame's answer is refused in decide_response, where WebKit does tell
+    // the main frame apart. about:blank and about:srcdoc get no response to refuse, and
+    // the portal never loads them into a frame: they are refused here, in every frame.
+    static Frame frame_of(const char* address)
+    {
+        return g_ascii_strncasecmp(address, "blob:", 5) == 0 ? Frame::Nested : Frame::Main;
+    }
+
+    gboolean decide_response(WebKitResponsePolicyDecision* decision)
+    {
+        if (!webkit_response_policy_decision_is_main_frame_main_resource(decision))
+            return FALSE;
+        const char* address = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(decision));
+        if (decide_navigation(address, settings.private_origin.origin, Frame::Main) == NavigationDecision::Allow)
+            return FALSE;
+        webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
+        return TRUE;
+    }
+
+    // Documents that load without a response of their own (about:blank, about:srcdoc)
+    // pass decide_response by. Should one replace the portal, the portal comes back.
+    void return_to_portal_if_carried_away(WebKitWebView* view, WebKitLoadEvent event)
+    {
+        if (event != WEBKIT_LOAD_COMMITTED)
+            return;
+        const char* address = webkit_web_view_get_uri(view);
+        if (!address || decide_navigation(address, settings.private_origin.origin, Frame::Main) == NavigationDecision::Allow)
+            return;
+        std::cerr << "quillorn: the window was carried away from the portal; loading the portal again\n";
+        if (webkit_web_view_can_go_back(view))
+            webkit_web_view_go_back(view);
+        else
+            webkit_web_view_load_uri(view, settings.first_address.c_str());
+    }
+
+    static const char* describe(LaunchVerdict verdict)
+    {
+        switch (verdict) {
+        case LaunchVerdict::Launch: return "allowed";
+        case LaunchVerdict::NoUserGesture: return "the page asked without a click or key press";
+        case LaunchVerdict::SchemeNotAllowed: return "only web and mail addresses are opened";
+        case LaunchVerdict::UserInformation: return "the address names a user before its host";
+        case LaunchVerdict::MailHeaderRefused: return "the mail address asks for more than recipients, subject and text";
+        case LaunchVerdict::TooSoon: return "less than a second after the last one";
+        }
+        return "refused";
     }
 };
 
@@ -312,6 +384,12 @@ Window::Window(std::unique_ptr<Backend> backend)
 }
 
 Window::~Window() = default;
+
+void Window::present()
+{
+    if (m_backend->window)
+        gtk_window_present(GTK_WINDOW(m_backend->window));
+}
 
 Result<std::unique_ptr<Window>> Window::create(EventLoop& loop, const WindowSettings& window_settings, WebViewSettings web_view_settings)
 {
@@ -513,7 +591,7 @@ Size Window::web_view_size() const
 
 Result<bool> Window::toggle_developer_tools()
 {
-    if (m_backend->settings.automation != Automation::Allowed || !m_backend->web_view)
+    if (!automation_built_in() || !m_backend->web_view)
         return Error { "the developer tools are not available in this build" };
     WebKitWebInspector* inspector = webkit_web_view_get_inspector(m_backend->web_view);
     if (webkit_web_inspector_get_web_view(inspector))

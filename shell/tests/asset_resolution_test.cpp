@@ -65,6 +65,10 @@ INSTANTIATE_TEST_SUITE_P(Addresses, AssetResolution,
         ResolutionCase { app + "/manifest.json%FF", "/index.html" },
         ResolutionCase { app + "/manifest%00.json", "/index.html" },
         ResolutionCase { app + "/%zz%1", "/index.html" },
+        // Scheme and host are ours whatever their letter case; the path keeps its case.
+        ResolutionCase { "QUILLORN://APP.LOCALHOST/manifest.json", "/manifest.json" },
+        ResolutionCase { "Quillorn://App.Localhost/assets/index-abc.js", "/assets/index-abc.js" },
+        ResolutionCase { app + "/MANIFEST.JSON", "/index.html" },
         // Addresses of any other origin yield the root.
         ResolutionCase { "https://example.com/manifest.json", "/index.html" },
         ResolutionCase { app + ".evil.test/manifest.json", "/index.html" },

@@ -82,6 +82,31 @@ TEST_F(EmbeddedCatalogue, ResourcesCarryTheirTypeAndNoPolicy)
     EXPECT_NE(document.find("<script type=\"module\" crossorigin src=\"" + bundle + "\"></script>"), std::string::npos);
 }
 
+// Any key can come back as a document: "/manifest.json//" keeps the key but ends in
+// "json/", whose extension the type table does not know. Every such answer must carry the
+// policy, or markup inside it could run its own scripts.
+TEST_F(EmbeddedCatalogue, EveryAnswerServedAsADocumentCarriesThePolicy)
+{
+    const auto expected_policy = server.respond(app + "/").header("Content-Security-Policy");
+    ASSERT_FALSE(expected_policy.empty());
+    int documents_outside_html_keys = 0;
+    for (const auto& file : embedded_asset_catalogue().files) {
+        for (auto suffix : { "", "/", "//", "///", "/%2F", "%2F/", "/.", "/./", "?x=1", "//#top" }) {
+            auto address = app + std::string(file.key) + suffix;
+            auto response = server.respond(address);
+            if (response.header("Content-Type") != "text/html")
+                continue;
+            EXPECT_EQ(response.header("Content-Security-Policy"), expected_policy) << address;
+            documents_outside_html_keys += !file.key.ends_with(".html");
+        }
+    }
+    // The fault this guards against needs such answers to exist at all.
+    EXPECT_GT(documents_outside_html_keys, 0);
+    auto manifest = server.respond(app + "/manifest.json//");
+    EXPECT_EQ(manifest.header("Content-Type"), "text/html");
+    EXPECT_EQ(manifest.header("Content-Security-Policy"), expected_policy);
+}
+
 TEST(AssetServer, ManyThreadsGetByteIdenticalBodies)
 {
     AssetServer server { embedded_asset_catalogue(), app, std::string(content_security_policy) };

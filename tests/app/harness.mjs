@@ -133,3 +133,37 @@ export function runDirectly(executable, env, { timeoutMs = 20_000 } = {}) {
     });
   });
 }
+
+// A session bus of the test's own, as a desktop session has one. Apps launched with
+// `useSessionBus(home, bus)` join it.
+export async function startSessionBus() {
+  const bus = spawn('dbus-daemon', ['--session', '--nofork', '--nopidfile', '--print-address=1'], { stdio: ['ignore', 'pipe', 'inherit'] });
+  let output = '';
+  bus.stdout.on('data', (chunk) => (output += chunk));
+  const address = await waitFor(() => output.includes('\n') && output.trim(), { what: 'the session bus to start' });
+  return {
+    address,
+    async stop() {
+      if (bus.exitCode !== null || bus.signalCode !== null) return;
+      bus.kill('SIGTERM');
+      await new Promise((resolvePromise) => bus.once('exit', resolvePromise));
+    },
+  };
+}
+
+export function useSessionBus(home, bus) {
+  writeFileSync(join(home, 'launch.env'), `export DBUS_SESSION_BUS_ADDRESS='${bus.address}'\n`);
+}
+
+// The environment launch-app.sh gives the app, for starting it a second time directly.
+export function appEnvironment(home, extra = {}) {
+  return {
+    PATH: process.env.PATH,
+    DISPLAY: process.env.DISPLAY,
+    HOME: home,
+    XDG_DATA_HOME: join(home, 'data'),
+    XDG_CONFIG_HOME: join(home, 'config'),
+    XDG_CACHE_HOME: join(home, 'cache'),
+    ...extra,
+  };
+}

@@ -1,6 +1,7 @@
 import assert from 'node:assert/strict';
 import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
+import { setTimeout as sleep } from 'node:timers/promises';
 import { after, before, test } from 'node:test';
 import { appOrigin, makeHome, RunningApp, waitFor } from './harness.mjs';
 
@@ -8,26 +9,41 @@ import { appOrigin, makeHome, RunningApp, waitFor } from './harness.mjs';
 // addresses it is asked to open.
 const home = makeHome();
 const openedFile = join(home, 'opened-links');
+const environmentFile = join(home, 'opened-environment');
 function installStandInBrowser() {
   const recorder = join(home, 'record-link.sh');
-  writeFileSync(recorder, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${openedFile}'\n`);
+  // It also notes whether it was started with the app's own settings in its environment,
+  // and with which file creation mask.
+  writeFileSync(
+    recorder,
+    `#!/bin/sh\nprintf '%s\\n' "$1" >> '${openedFile}'\nprintf '%s %s\\n' "\${WEBKIT_INSPECTOR_SERVER-unset}" "$(umask)" >> '${environmentFile}'\n`,
+  );
   chmodSync(recorder, 0o755);
   mkdirSync(join(home, 'data/applications'), { recursive: true });
   writeFileSync(
     join(home, 'data/applications/quillorn-test-browser.desktop'),
-    `[Desktop Entry]\nType=Application\nName=Stand-in browser\nExec=${recorder} %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n`,
+    `[Desktop Entry]\nType=Application\nName=Stand-in browser\nExec=${recorder} %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;x-scheme-handler/mailto;\n`,
   );
   mkdirSync(join(home, 'config'), { recursive: true });
   writeFileSync(
     join(home, 'config/mimeapps.list'),
-    '[Default Applications]\nx-scheme-handler/http=quillorn-test-browser.desktop\nx-scheme-handler/https=quillorn-test-browser.desktop\n',
+    '[Default Applications]\nx-scheme-handler/http=quillorn-test-browser.desktop\nx-scheme-handler/https=quillorn-test-browser.desktop\nx-scheme-handler/mailto=quillorn-test-browser.desktop\n',
   );
 }
 const openedLinks = () => (existsSync(openedFile) ? readFileSync(openedFile, 'utf8').trim().split('\n') : []);
 
-// Clicks a link to another origin (which the app hands to the browser) and waits until the
-// stand-in browser has written it down.
+// Launches are limited to one a second, by the clock: a test that launches again first waits
+// out the interval since the last launch it saw reach the browser.
+let lastLaunchSeenAt = 0;
+async function waitOutLaunchInterval() {
+  const wait = lastLaunchSeenAt + 1_100 - Date.now();
+  if (wait > 0) await sleep(wait);
+}
+
+// Navigations are decided one after the other: once a marker link clicked last has reached
+// the browser, anything asked for before it has been decided too.
 async function openMarkerInBrowser(name) {
+  await waitOutLaunchInterval();
   const address = `https://127.0.0.1:58443/marker/${name}`;
   await app.session.execute(`
     const link = document.createElement('a');
@@ -40,6 +56,7 @@ async function openMarkerInBrowser(name) {
   `, [address]);
   await app.session.click(await app.session.findElement('#marker'));
   await waitFor(() => openedLinks().includes(address), { what: `the stand-in browser to be asked for ${address}` });
+  lastLaunchSeenAt = Date.now();
 }
 
 let app;
@@ -71,9 +88,14 @@ test('a link to another origin opens in the browser and the window stays on the 
     }
   `);
   await app.session.click(await app.session.findElement('#same'));
+  await waitFor(() => openedLinks().length >= 1, { what: 'the stand-in browser to be asked' });
+  lastLaunchSeenAt = Date.now();
+  await waitOutLaunchInterval();
   await app.session.click(await app.session.findElement('#blank'));
-  // The frame was asked for before both clicks: once the browser has been asked for the
-  // marker, clicked last, a request for the frame would have reached it too.
+  await waitFor(() => openedLinks().length >= 2, { what: 'the stand-in browser to be asked twice' });
+  lastLaunchSeenAt = Date.now();
+  // The frame was asked for before both clicks: once the marker clicked last has reached the
+  // browser, a request for the frame would have reached it too.
   await openMarkerInBrowser('after-clicks');
 
   assert.deepEqual(openedLinks().sort(), [
@@ -85,13 +107,55 @@ test('a link to another origin opens in the browser and the window stays on the 
   assert.deepEqual(await app.session.send('GET', '/window/handles').then((handles) => handles.length), 1);
 });
 
+test('the browser starts without the app\'s own environment settings and with the usual file mask', () => {
+  // The test driver sets WEBKIT_INSPECTOR_SERVER for the app; the browser must not get it.
+  const lines = readFileSync(environmentFile, 'utf8').trim().split('\n');
+  assert.equal(lines.length, openedLinks().length);
+  for (const line of lines) assert.equal(line, `unset ${process.env.QUILLORN_EXPECTED_UMASK ?? '0022'}`);
+});
+
+test('without a click, or faster than once a second, nothing reaches the browser', async () => {
+  await waitOutLaunchInterval();
+  const before = openedLinks().length;
+  // A meta refresh in inserted markup, and a script that asks thirty times.
+  await app.session.execute(`
+    const refresh = document.createElement('meta');
+    refresh.httpEquiv = 'refresh';
+    refresh.content = '0;url=https://127.0.0.1:58443/meta-refresh';
+    document.head.appendChild(refresh);
+    for (let i = 0; i < 30; ++i) window.open('https://127.0.0.1:58443/scripted-' + i);
+    for (let i = 0; i < 30; ++i) location.href = 'https://127.0.0.1:58443/assigned-' + i;
+  `);
+  // Clicks that the rules refuse whatever the gesture: user information, an attachment.
+  await app.session.execute(`
+    for (const [id, href] of [['userinfo', 'https://portal.example@127.0.0.1:58443/'], ['attach', 'mailto:t@example.com?attach=/etc/passwd'], ['fast1', 'https://127.0.0.1:58443/fast-1'], ['fast2', 'https://127.0.0.1:58443/fast-2']]) {
+      const link = document.createElement('a');
+      link.id = id;
+      link.href = href;
+      link.textContent = id;
+      link.style.cssText = 'display:block;font-size:40px';
+      document.body.prepend(link);
+    }
+  `);
+  await app.session.click(await app.session.findElement('#userinfo'));
+  await app.session.click(await app.session.findElement('#attach'));
+  await app.session.click(await app.session.findElement('#fast1'));
+  await app.session.click(await app.session.findElement('#fast2'));
+  await waitFor(() => openedLinks().length > before, { what: 'the first fast click to reach the browser' });
+  lastLaunchSeenAt = Date.now();
+  for (const reason of ['the page asked without a click', 'the address names a user', 'the mail address asks for more', 'less than a second after']) {
+    await waitFor(() => app.log().includes(`refused: ${reason}`), { what: `an attempt refused because ${reason}` }).catch((error) =>
+      assert.fail(`${error.message}; opened: ${openedLinks().join(' ')}\n${app.log()}`),
+    );
+  }
+  assert.deepEqual(openedLinks().slice(before), ['https://127.0.0.1:58443/fast-1']);
+});
+
 test('addresses that are neither ours nor the web are refused in place', async () => {
   const portalUrl = await app.session.currentUrl();
   const before = openedLinks().length;
   for (const [index, address] of ['file:///etc/hostname', 'quillorn://other.localhost/', 'quillorn://app.localhost:8080/'].entries()) {
     await app.session.execute('location.href = arguments[0]', [address]);
-    // Navigations are decided one after the other: once the marker asked for next has
-    // reached the browser, the address before it has been decided as well.
     await openMarkerInBrowser(`refused-${index}`);
     assert.equal(await app.session.currentUrl(), portalUrl, address);
   }
