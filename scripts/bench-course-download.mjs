@@ -6,7 +6,8 @@
 // Not a test: the figures vary with the machine; the ratio of two sides measured
 // alternately in the same run is what counts.
 //
-//   node scripts/bench-course-download.mjs [repetitions]   (default 7)
+//   node scripts/bench-course-download.mjs [repetitions] [--quick] [--rows]   (default 7, quick 3)
+//     --rows  prints JSON rows for scripts/bench.sh (progress on stderr)
 import { chromium } from '@playwright/test';
 import { build } from 'esbuild';
 import { spawn } from 'node:child_process';
@@ -19,7 +20,11 @@ import { fileURLToPath } from 'node:url';
 import { chromiumArgs, chromiumExecutable } from '../tests/chromium-launch.mjs';
 
 const repoDir = path.dirname(path.dirname(fileURLToPath(import.meta.url)));
-const repetitions = Number(process.argv[2] ?? 7);
+const options = process.argv.slice(2);
+const asRows = options.includes('--rows');
+const repetitions = Number(options.find((option) => /^\d+$/.test(option)) ?? (options.includes('--quick') ? 3 : 7));
+// With --rows, stdout carries only the rows.
+const say = asRows ? (...parts) => console.error(...parts) : (...parts) => console.log(...parts);
 const COURSE = '3';
 const scratch = await mkdtemp(path.join(os.tmpdir(), 'quillorn-download-bench-'));
 
@@ -105,7 +110,7 @@ const median = (values) => {
 };
 
 const files = (await call('GET', '/__control/media')).files.filter((file) => file.path.startsWith('/uploads/rivers/'));
-console.log(`/usr/bin/chromium, on-disk profile, course ${COURSE} (${files.length} media files), ${repetitions} repetitions per side, alternating\n`);
+say(`/usr/bin/chromium, on-disk profile, course ${COURSE} (${files.length} media files), ${repetitions} repetitions per side, alternating\n`);
 
 // One unmeasured round each, so that first-use costs hit neither side.
 for (const side of ['plain', 'portal']) (await measure(side)).page.close();
@@ -113,6 +118,9 @@ for (const side of ['plain', 'portal']) (await measure(side)).page.close();
 const times = { portal: [], plain: [] };
 const again = [];
 let againRequests;
+// Per re-download: requests to the API and to media files.
+const againApiRequests = [];
+const againMediaRequests = [];
 for (let repetition = 0; repetition < repetitions; repetition += 1) {
   const order = repetition % 2 === 0 ? ['portal', 'plain'] : ['plain', 'portal'];
   for (const side of order) {
@@ -122,8 +130,11 @@ for (let repetition = 0; repetition < repetitions; repetition += 1) {
       // Everything is held now: a re-download asks only for the bundle.
       await call('DELETE', '/__control/requests');
       again.push(await page.evaluate(([b, t, c]) => window.benchDownload('portal', b, t, c), [baseUrl, token, COURSE]));
-      const { counts } = await call('GET', '/__control/requests');
+      const { counts, mediaCounts } = await call('GET', '/__control/requests');
       againRequests = counts;
+      const total = (table) => Object.values(table ?? {}).reduce((sum, count) => sum + count, 0);
+      againApiRequests.push(total(counts));
+      againMediaRequests.push(total(mediaCounts));
     }
     await page.close();
   }
@@ -131,12 +142,49 @@ for (let repetition = 0; repetition < repetitions; repetition += 1) {
 
 const ratios = times.portal.map((ms, i) => ms / times.plain[i]);
 const fmt = (ms) => ms.toFixed(1).padStart(8);
-console.log(`${'side'.padEnd(22)} ${'median'.padStart(8)} ${'min'.padStart(8)} ${'max'.padStart(8)}   (ms)`);
+say(`${'side'.padEnd(22)} ${'median'.padStart(8)} ${'min'.padStart(8)} ${'max'.padStart(8)}   (ms)`);
 for (const [name, values] of [['portal download', times.portal], ['plain code', times.plain], ['re-download, all held', again]]) {
-  console.log(`${name.padEnd(22)} ${fmt(median(values))} ${fmt(Math.min(...values))} ${fmt(Math.max(...values))}`);
+  say(`${name.padEnd(22)} ${fmt(median(values))} ${fmt(Math.min(...values))} ${fmt(Math.max(...values))}`);
 }
-console.log(`\nratio portal / plain: ${(median(times.portal) / median(times.plain)).toFixed(2)}x (medians); per repetition ${ratios.map((r) => r.toFixed(2)).join(' ')}; spread ${Math.min(...ratios).toFixed(2)}-${Math.max(...ratios).toFixed(2)}`);
-console.log(`requests of the last re-download: ${JSON.stringify(againRequests)}`);
+say(`\nratio portal / plain: ${(median(times.portal) / median(times.plain)).toFixed(2)}x (medians); per repetition ${ratios.map((r) => r.toFixed(2)).join(' ')}; spread ${Math.min(...ratios).toFixed(2)}-${Math.max(...ratios).toFixed(2)}`);
+say(`requests of the last re-download: ${JSON.stringify(againRequests)}`);
+
+if (asRows) {
+  // Interquartile range, or max - min under 4 values.
+  const spreadOf = (values) => {
+    const sorted = [...values].sort((a, b) => a - b);
+    if (sorted.length < 4) return sorted.at(-1) - sorted[0];
+    const at = (q) => {
+      const position = (sorted.length - 1) * q;
+      const below = Math.floor(position);
+      return sorted[below] + (sorted[Math.min(below + 1, sorted.length - 1)] - sorted[below]) * (position - below);
+    };
+    return at(0.75) - at(0.25);
+  };
+  // Without a floor, the spread is relative to the median of ours.
+  const alone = (measure, unit, values, aim) => {
+    const middle = median(values);
+    const row = { measure, unit, ours: middle, floor: null, ratio: null, spread: values.length > 1 ? (middle ? spreadOf(values) / middle : spreadOf(values)) : null, aim };
+    if (aim !== null) row.aimOn = 'ours';
+    return row;
+  };
+  const rows = [
+    {
+      measure: `course download, ${files.length} media files, fresh storage (plain: same requests and writes)`,
+      unit: 'ms',
+      ours: median(times.portal),
+      floor: median(times.plain),
+      ratio: median(ratios),
+      spread: ratios.length > 1 ? spreadOf(ratios) : null,
+      aim: 1.25,
+    },
+    alone('course re-download, every file held', 'ms', again, null),
+    // A re-download asks only for the bundle and no media file.
+    alone('course re-download, every file held: API requests', 'requests', againApiRequests, 1),
+    alone('course re-download, every file held: media requests', 'requests', againMediaRequests, 0),
+  ];
+  for (const row of rows) console.log(JSON.stringify(row));
+}
 
 await context.close();
 pageServer.close();

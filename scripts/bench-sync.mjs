@@ -4,7 +4,8 @@
 // every repetition. Not a test: the figures vary with the machine; what counts is the ratio of
 // two sides measured alternately in the same run.
 //
-//   node scripts/bench-sync.mjs [repetitions]   (default 7)
+//   node scripts/bench-sync.mjs [repetitions] [--quick] [--rows]   (default 7, quick 3)
+//     --rows  prints JSON rows for scripts/bench.sh (progress on stderr)
 //
 // Every measurement runs on a page of its own origin (routed, no server), so each starts with
 // empty storage. The uploads are answered by the script itself, the same way for both sides.
@@ -17,11 +18,16 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const repoDir = path.dirname(path.dirname(fileURLToPath(import.meta.url)));
-const repetitions = Number(process.argv[2] ?? 7);
+const options = process.argv.slice(2);
+const asRows = options.includes('--rows');
+const repetitions = Number(options.find((option) => /^\d+$/.test(option)) ?? (options.includes('--quick') ? 3 : 7));
+// With --rows, stdout carries only the rows.
+const say = asRows ? (...parts) => console.error(...parts) : (...parts) => console.log(...parts);
+// Name, description, aim on the ratio (null: none).
 const workloads = [
-  ['syncAll', 'syncAll: 10,000 unsent progress rows and 1,000 results read, uploaded, marked (plain: index read, fetch, one put per row)'],
-  ['progressShow', 'progress page: 10 courses, 10,000 records, 1,000 results, from mounting to every row drawn (plain: fresh read, compute, draw)'],
-  ['progressUpdate', 'progress page: one new record, from its write to its row drawn (plain: write, fresh read of all, compute, draw)'],
+  ['syncAll', 'syncAll: 10,000 unsent progress rows and 1,000 results read, uploaded, marked (plain: index read, fetch, one put per row)', 1.25],
+  ['progressShow', 'progress page: 10 courses, 10,000 records, 1,000 results, from mounting to every row drawn (plain: fresh read, compute, draw)', null],
+  ['progressUpdate', 'progress page: one new record, from its write to its row drawn (plain: write, fresh read of all, compute, draw)', null],
 ];
 
 const bundled = await build({
@@ -72,9 +78,9 @@ const median = (values) => {
 };
 const format = (ms) => ms.toFixed(ms < 10 ? 2 : 1).padStart(9);
 
-console.log(`/usr/bin/chromium, on-disk profile, ${repetitions} repetitions per side, medians in ms\n`);
-console.log(`${'workload'.padEnd(15)} ${'portal'.padStart(9)} ${'plain'.padStart(9)}  ratio  (per-repetition ratios; min-max)`);
-for (const [workload, description] of workloads) {
+say(`/usr/bin/chromium, on-disk profile, ${repetitions} repetitions per side, medians in ms\n`);
+say(`${'workload'.padEnd(15)} ${'portal'.padStart(9)} ${'plain'.padStart(9)}  ratio  (per-repetition ratios; min-max)`);
+for (const [workload, description, aim] of workloads) {
   const times = { portal: [], plain: [] };
   // One unmeasured round each, so the browser's first-use costs hit neither side.
   await measure(workload, 'plain');
@@ -84,12 +90,29 @@ for (const [workload, description] of workloads) {
     for (const side of order) times[side].push(await measure(workload, side));
   }
   const ratios = times.portal.map((ms, i) => ms / times.plain[i]);
-  console.log(
+  if (asRows) {
+    const sorted = [...ratios].sort((a, b) => a - b);
+    const at = (q) => {
+      const position = (sorted.length - 1) * q;
+      const below = Math.floor(position);
+      return sorted[below] + (sorted[Math.min(below + 1, sorted.length - 1)] - sorted[below]) * (position - below);
+    };
+    console.log(JSON.stringify({
+      measure: description,
+      unit: 'ms',
+      ours: median(times.portal),
+      floor: median(times.plain),
+      ratio: median(ratios),
+      spread: sorted.length < 2 ? null : sorted.length < 4 ? sorted.at(-1) - sorted[0] : at(0.75) - at(0.25),
+      aim,
+    }));
+  }
+  say(
     `${workload.padEnd(15)} ${format(median(times.portal))} ${format(median(times.plain))}  ${(median(times.portal) / median(times.plain)).toFixed(2)}x  (${ratios
       .map((r) => r.toFixed(2))
       .join(' ')}; ${Math.min(...ratios).toFixed(2)}-${Math.max(...ratios).toFixed(2)})`,
   );
-  console.log(`${''.padEnd(15)} ${description}`);
+  say(`${''.padEnd(15)} ${description}`);
 }
 await context.close();
 await rm(profileDir, { recursive: true, force: true });

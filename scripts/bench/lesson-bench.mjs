@@ -3,13 +3,21 @@
 // a held lesson to its document frame and its video's first frame against the same files
 // shown from a plain page built in the same web view, measured alternately.
 // Run through scripts/bench-lesson.sh, which provides the display and the driver.
+//   [VISITS] [TIMING_RUNS] [--quick] [--rows]   (default 100 and 15; quick 30 and 3)
+//     --rows  prints JSON rows for scripts/bench.sh (progress on stderr)
 import { readFileSync, readdirSync } from 'node:fs';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { appOrigin, makeHome, RunningApp, waitFor } from '../../tests/app/harness.mjs';
 import { appWithTestServer, demoAccount, port, TestContentServer } from '../../tests/app/test-content-server.mjs';
 
-const CYCLES = Number(process.argv[2] ?? 100);
-const TIMING_RUNS = Number(process.argv[3] ?? 15);
+const options = process.argv.slice(2);
+const asRows = options.includes('--rows');
+const quick = options.includes('--quick');
+const counts = options.filter((option) => /^\d+$/.test(option)).map(Number);
+const CYCLES = counts[0] ?? (quick ? 30 : 100);
+const TIMING_RUNS = counts[1] ?? (quick ? 3 : 15);
+// With --rows, stdout carries only the rows.
+const say = asRows ? (...parts) => console.error(...parts) : (...parts) => console.log(...parts);
 const origin = `https://localhost:${port}`;
 const FILES = {
   pdf: `${origin}/uploads/fractions/fractions-worksheet.pdf`,
@@ -219,10 +227,39 @@ async function main() {
       const [low, high] = quartiles(ratios);
       return `${name.padEnd(28)} portal ${median(a).toFixed(1)} ms, plain page ${median(b).toFixed(1)} ms, ratio ${median(ratios).toFixed(2)} (IQR ${low.toFixed(2)}–${high.toFixed(2)}, n=${a.length})`;
     };
-    console.log(row('document frame shown', portal.document, plain.document));
-    console.log(row('video first frame', portal.video, plain.video));
-    console.log(`object URLs outstanding after ${CYCLES} visits: ${outstanding}`);
-    console.log(`web process PSS after visit 1: ${afterFirst.toFixed(1)} MiB, after ${CYCLES}: ${afterAll.toFixed(1)} MiB, ratio ${(afterAll / afterFirst).toFixed(3)}`);
+    say(row('document frame shown', portal.document, plain.document));
+    say(row('video first frame', portal.video, plain.video));
+    say(`object URLs outstanding after ${CYCLES} visits: ${outstanding}`);
+    say(`web process PSS after visit 1: ${afterFirst.toFixed(1)} MiB, after ${CYCLES}: ${afterAll.toFixed(1)} MiB, ratio ${(afterAll / afterFirst).toFixed(3)}`);
+    if (asRows) {
+      // Interquartile range of the rounds' ratios, or max - min under 4 rounds.
+      const timed = (measure, a, b) => {
+        const ratios = a.map((value, index) => value / b[index]);
+        const sorted = [...ratios].sort((x, y) => x - y);
+        const at = (q) => {
+          const position = (sorted.length - 1) * q;
+          const below = Math.floor(position);
+          return sorted[below] + (sorted[Math.min(below + 1, sorted.length - 1)] - sorted[below]) * (position - below);
+        };
+        const spread = sorted.length < 2 ? null : sorted.length < 4 ? sorted.at(-1) - sorted[0] : at(0.75) - at(0.25);
+        return { measure, unit: 'ms', ours: median(a), floor: median(b), ratio: median(ratios), spread, aim: null };
+      };
+      const rows = [
+        timed('held lesson opened in the app: document frame shown (plain page: same stored files)', portal.document, plain.document),
+        timed("held lesson opened in the app: video's first frame (plain page: same stored files)", portal.video, plain.video),
+        { measure: `lesson page: object URLs outstanding after ${CYCLES} visits`, unit: 'URLs', ours: outstanding, floor: null, ratio: null, spread: null, aim: 0, aimOn: 'ours' },
+        {
+          measure: `lesson page: web-process memory (PSS) after ${CYCLES} visits (floor: after the first)`,
+          unit: 'MiB',
+          ours: afterAll,
+          floor: afterFirst,
+          ratio: afterAll / afterFirst,
+          spread: null,
+          aim: 1.1,
+        },
+      ];
+      for (const entry of rows) console.log(JSON.stringify(entry));
+    }
     await app.close();
   } finally {
     await app.end();
