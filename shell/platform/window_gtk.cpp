@@ -293,7 +293,7 @@ struct Window::Backend {
         WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
         const char* address = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
         const std::string& origin = settings.private_origin.origin;
-        Frame frame = type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION ? frame_of(address) : Frame::Main;
+        Frame frame = type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION ? frame_of(address, webkit_navigation_action_get_navigation_type(action)) : Frame::Main;
 
         switch (decide_navigation(address, origin, frame)) {
         case NavigationDecision::Allow:
@@ -332,9 +332,12 @@ struct Window::Backend {
     // and the main frame's answer is refused in decide_response, where WebKit does tell
     // the main frame apart. about:blank and about:srcdoc get no response to refuse, and
     // the portal never loads them into a frame: they are refused here, in every frame.
-    static Frame frame_of(const char* address)
+    // A form posted to a blob: address is committed without a response check, and the
+    // portal never submits forms to one: it is refused here too, whatever the frame.
+    static Frame frame_of(const char* address, WebKitNavigationType navigation)
     {
-        return g_ascii_strncasecmp(address, "blob:", 5) == 0 ? Frame::Nested : Frame::Main;
+        bool from_form = navigation == WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED || navigation == WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED;
+        return g_ascii_strncasecmp(address, "blob:", 5) == 0 && !from_form ? Frame::Nested : Frame::Main;
     }
 
     gboolean decide_response(WebKitResponsePolicyDecision* decision)
