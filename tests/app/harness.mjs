@@ -114,6 +114,13 @@ export class RunningApp {
     writeFileSync(file, await this.session.screenshotPng());
     return file;
   }
+
+  // The window's picture lags the page by a few frames (and the PDF display draws on its own):
+  // let frames pass before taking one. Only pictures wait like this; no check may rely on it.
+  async screenshotWhenDrawn(name) {
+    await sleep(1_500);
+    return this.screenshot(name);
+  }
 }
 
 // Runs an executable directly (no driver) and collects how it ended.
