@@ -21,7 +21,7 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
-async function shownElement(container: HTMLElement, selector: string, source: string): Promise<HTMLMediaElement> {
+async function shownElement(container: Element, selector: string, source: string): Promise<HTMLMediaElement> {
   return waitFor(() => {
     const element = container.querySelector<HTMLMediaElement>(selector);
     expect(element?.getAttribute('src')).toBe(source);
