@@ -166,12 +166,13 @@ describe('in one running app', () => {
       assert.deepEqual(await invoke(app, command), { error: `command ${command} is not allowed` });
     }
     // A frame of its own (opaque) origin gets no bridge and no channel, and cannot reach
-    // the main document's.
+    // the main document's. (about:srcdoc is refused in every frame, so the frame's page is
+    // a blob: document, which nested frames may hold.)
     await app.session.execute(`
       const frame = document.createElement('iframe');
       frame.id = 'foreign-frame';
       frame.setAttribute('sandbox', 'allow-scripts');
-      frame.srcdoc = '<p>foreign</p>';
+      frame.src = URL.createObjectURL(new Blob(['<p>foreign</p>'], { type: 'text/html' }));
       document.body.append(frame);`);
     await waitFor(async () => {
       // The page's only frame.
@@ -184,7 +185,8 @@ describe('in one running app', () => {
       let parentReachable = true;
       try { parent.document.title; } catch { parentReachable = false; }
       return {
-        origin: location.origin,
+        // The document's own origin: a blob: address still names its maker's origin.
+        origin: self.origin,
         bridge: typeof window.__QUILLORN_HOST__,
         handler: typeof window.webkit?.messageHandlers?.quillornHost,
         parentReachable,
