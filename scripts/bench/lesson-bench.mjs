@@ -5,10 +5,11 @@
 // Run through scripts/bench-lesson.sh, which provides the display and the driver.
 //   [VISITS] [TIMING_RUNS] [--quick] [--rows]   (default 100 and 15; quick 30 and 3)
 //     --rows  prints JSON rows for scripts/bench.sh (progress on stderr)
-import { readFileSync, readdirSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { appOrigin, makeHome, RunningApp, waitFor } from '../../tests/app/harness.mjs';
 import { appWithTestServer, demoAccount, port, TestContentServer } from '../../tests/app/test-content-server.mjs';
+import { processTree } from '../../tests/process-tree.mjs';
 
 const options = process.argv.slice(2);
 const asRows = options.includes('--rows');
@@ -27,19 +28,7 @@ const FILES = {
 const BENCH_LESSON = { id: 'bench-lesson', courseId: '7', order: 99, title: 'Benchmark lesson', content: 'Text.', mediaUrls: [FILES.pdf, FILES.video, FILES.audio], downloadedAt: 0 };
 
 function descendants(pid) {
-  const children = new Map();
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-      const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-      if (!children.has(parent)) children.set(parent, []);
-      children.get(parent).push(Number(entry));
-    } catch {}
-  }
-  const all = [pid];
-  for (let i = 0; i < all.length; ++i) all.push(...(children.get(all[i]) ?? []));
-  return all;
+  return processTree(pid);
 }
 
 // PSS of the web processes the app started, in MiB.

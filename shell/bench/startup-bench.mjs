@@ -6,10 +6,11 @@
 //   --quick  3 rounds
 
 import { spawn } from 'node:child_process';
-import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
+import { processTree } from '../../tests/process-tree.mjs';
 
 const root = resolve(import.meta.dirname, '../..');
 const options = process.argv.slice(2);
@@ -26,19 +27,7 @@ const subjects = {
 };
 
 function descendants(pid) {
-  const children = new Map();
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-      const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-      if (!children.has(parent)) children.set(parent, []);
-      children.get(parent).push(Number(entry));
-    } catch {}
-  }
-  const all = [pid];
-  for (let i = 0; i < all.length; ++i) all.push(...(children.get(all[i]) ?? []));
-  return all;
+  return processTree(pid);
 }
 
 // PSS of the UI process and every process it started (web, network, GPU).

@@ -1,10 +1,11 @@
 import assert from 'node:assert/strict';
 import { execFile, spawn } from 'node:child_process';
-import { readdirSync, readFileSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
 import { test } from 'node:test';
 import { closeWindowTool, makeHome, releaseApp, root, waitFor } from './harness.mjs';
+import { processTree } from '../process-tree.mjs';
 
 const startupProbe = join(root, 'build/shell/bench/quillorn-startup-probe');
 const windowPixelsTool = join(root, 'build/shell/tests/window-pixels');
@@ -52,19 +53,7 @@ async function windowColours() {
 }
 
 function descendants(pid) {
-  const children = new Map();
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-      const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-      if (!children.has(parent)) children.set(parent, []);
-      children.get(parent).push(Number(entry));
-    } catch {}
-  }
-  const all = [pid];
-  for (let i = 0; i < all.length; ++i) all.push(...(children.get(all[i]) ?? []));
-  return all.slice(1);
+  return processTree(pid).slice(1);
 }
 
 const commandName = (pid) => {
