@@ -50,3 +50,14 @@ export function CheckCircleIcon(props: IconProps) {
     </LineIcon>
   );
 }
+
+export function RefreshIcon(props: IconProps) {
+  return (
+    <LineIcon {...props}>
+      <path d="M4 4v5h5" />
+      <path d="M20 20v-5h-5" />
+      <path d="M5.1 15a7 7 0 0 0 12.9 1.9" />
+      <path d="M18.9 9A7 7 0 0 0 6 7.1" />
+    </LineIcon>
+  );
+}
