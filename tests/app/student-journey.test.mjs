@@ -30,13 +30,15 @@ after(async () => {
   await server?.stop();
 });
 
-// The element of `selector` whose text is `text`, as WebDriver's own reference, so that the
-// click is a real one (scrolled into view, refused when covered).
+// The usable element of `selector` whose text is `text`, as WebDriver's own reference, so
+// that the click is a real one (scrolled into view, refused when covered). A disabled one
+// is waited out: a click can return before the page has handled it, so the button a
+// choice enables may not be enabled yet.
 async function elementWithText(session, selector, text) {
   const found = await waitFor(
     () =>
       session.execute(
-        'return [...document.querySelectorAll(arguments[0])].find((element) => element.textContent.trim() === arguments[1]) ?? null',
+        'return [...document.querySelectorAll(arguments[0])].find((element) => element.textContent.trim() === arguments[1] && !element.disabled) ?? null',
         [selector, text],
       ),
     { what: `${selector} reading "${text}"`, timeoutMs: 15_000 },
@@ -163,6 +165,7 @@ test('a student downloads a course, studies, takes the assessment, sees the prog
     );
     if (index === 0) await app.screenshotWhenDrawn('journey-11-assessment-question');
     await clickText(session, 'main [role=radio]', step.choice);
+    await waitFor(async () => (await choiceMarks(session)).some(([text, checked]) => text === step.choice && checked === 'true'), { what: `"${step.choice}" chosen` });
     if (index <= 1) {
       await clickText(session, 'main .assessment__actions button', 'Check Answer');
       const verdict = step.right ? '\u2713 Correct' : '\u2717 Incorrect';
