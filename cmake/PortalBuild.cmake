@@ -1,4 +1,4 @@
-# Builds the portal (npm ci when the lockfile changed, then the bundler) into dist/.
+# Builds the portal (npm ci when node_modules does not match the lockfile, then the bundler) into dist/.
 # Every file under portal/ is a dependency, so an edited view always reaches the catalogue.
 
 find_program(NODE_EXECUTABLE node REQUIRED)
@@ -17,7 +17,7 @@ file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/portal-settings.txt CONTENT "server=${
 
 add_custom_command(
   OUTPUT ${PORTAL_NODE_MODULES_STAMP}
-  COMMAND ${NPM_EXECUTABLE} ci --no-audit --no-fund
+  COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/npm-ci-if-needed.sh
   DEPENDS ${CMAKE_SOURCE_DIR}/package-lock.json ${CMAKE_SOURCE_DIR}/package.json
   WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
   COMMENT "Installing the portal's npm packages"

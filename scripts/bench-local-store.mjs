@@ -3,7 +3,8 @@
 // Chromium, and prints per workload the median times and their ratio. Not a test: the figures
 // vary with the machine; the ratio of two sides measured in the same run is what counts.
 //
-//   node scripts/bench-local-store.mjs [repetitions]   (default 7)
+//   node scripts/bench-local-store.mjs [repetitions] [--quick] [--rows]   (default 7, quick 3)
+//     --rows  prints JSON rows for scripts/bench.sh (progress on stderr)
 //
 // Every measurement runs on a page of its own origin (routed, no server), so each starts
 // with empty storage; the two sides alternate which goes first.
@@ -16,7 +17,11 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const repoDir = path.dirname(path.dirname(fileURLToPath(import.meta.url)));
-const repetitions = Number(process.argv[2] ?? 7);
+const options = process.argv.slice(2);
+const asRows = options.includes('--rows');
+const repetitions = Number(options.find((option) => /^\d+$/.test(option)) ?? (options.includes('--quick') ? 3 : 7));
+// With --rows, stdout carries only the rows.
+const say = asRows ? (...parts) => console.error(...parts) : (...parts) => console.log(...parts);
 const workloads = [
   ['storeBundle', 'one transaction: course, 2,000 lessons, 10,000 questions, 40,000 answers'],
   ['liveProgress', 'live list of 10,000 progress rows: commit of a new row to delivered list (median of 5 per page)'],
@@ -67,8 +72,8 @@ const median = (values) => {
 };
 const format = (ms) => ms.toFixed(ms < 10 ? 2 : 1).padStart(8);
 
-console.log(`/usr/bin/chromium, on-disk profile, ${repetitions} repetitions per side, medians in ms\n`);
-console.log(`${'workload'.padEnd(14)} ${'store'.padStart(8)} ${'raw'.padStart(8)}  ratio  (per-repetition ratios)`);
+say(`/usr/bin/chromium, on-disk profile, ${repetitions} repetitions per side, medians in ms\n`);
+say(`${'workload'.padEnd(14)} ${'store'.padStart(8)} ${'raw'.padStart(8)}  ratio  (per-repetition ratios)`);
 for (const [workload, description] of workloads) {
   const times = { store: [], raw: [] };
   // One unmeasured round each, so that the browser's first-use costs hit neither side.
@@ -79,10 +84,27 @@ for (const [workload, description] of workloads) {
     for (const side of order) times[side].push(await measure(workload, side));
   }
   const ratios = times.store.map((ms, i) => ms / times.raw[i]);
-  console.log(
+  if (asRows) {
+    const sorted = [...ratios].sort((a, b) => a - b);
+    const at = (q) => {
+      const position = (sorted.length - 1) * q;
+      const below = Math.floor(position);
+      return sorted[below] + (sorted[Math.min(below + 1, sorted.length - 1)] - sorted[below]) * (position - below);
+    };
+    console.log(JSON.stringify({
+      measure: `local store: ${description}`,
+      unit: 'ms',
+      ours: median(times.store),
+      floor: median(times.raw),
+      ratio: median(ratios),
+      spread: sorted.length < 4 ? sorted.at(-1) - sorted[0] : at(0.75) - at(0.25),
+      aim: 1.3,
+    }));
+  }
+  say(
     `${workload.padEnd(14)} ${format(median(times.store))} ${format(median(times.raw))}  ${(median(times.store) / median(times.raw)).toFixed(2)}x  (${ratios.map((r) => r.toFixed(2)).join(' ')})`,
   );
-  console.log(`${''.padEnd(14)} ${description}`);
+  say(`${''.padEnd(14)} ${description}`);
 }
 await context.close();
 await rm(profileDir, { recursive: true, force: true });

@@ -10,6 +10,8 @@ dir=build/app-with-test-server
 
 # The server keeps its key and certificate here; made now if missing, so the build can name it.
 cert=$(tools/content-server/start.sh --print-cert-path --data-dir "$PWD/$dir/content-server")
+# Its demo media too, so the tests' first server start does not wait for them.
+tools/content-server/start.sh --make-media --data-dir "$PWD/$dir/content-server" >/dev/null
 
 cmake -S . -B "$dir" -G Ninja \
   -DQUILLORN_TEST_BUILD=ON \

@@ -11,12 +11,17 @@ packages=(
   # tests and measurements
   libgtest-dev libgmock-dev googletest libbenchmark-dev clang-14 libclang-rt-14-dev hyperfine
   chromium xvfb xauth webkit2gtk-driver dbus-daemon
+  # the Debian package: its library dependencies and its checks
+  dpkg-dev desktop-file-utils appstream lintian
   # a secret service for the session token tests, and gdbus to see it is up
   gnome-keyring libglib2.0-bin
   # the web view's runtime: GL for the web process, its sandbox, codecs for lesson media,
   # fonts (text and the emoji the views show as icons)
   libgl1-mesa-dri bubblewrap gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav gstreamer1.0-gl
   fonts-dejavu-core fonts-noto-color-emoji
+  # the demo content server makes its sample media at its first start: video, audio and
+  # pictures with ffmpeg, spoken sentences with espeak-ng, PDF documents with groff
+  ffmpeg espeak-ng groff
 )
 if ! command -v node >/dev/null 2>&1; then
   packages+=(nodejs npm)
@@ -35,7 +40,4 @@ if ((${#missing[@]})); then
   apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-# npm ci wipes node_modules: only run it when the lockfile is newer than the install.
-if [[ ! -f node_modules/.package-lock.json || package-lock.json -nt node_modules/.package-lock.json ]]; then
-  npm ci --no-audit --no-fund
-fi
+scripts/npm-ci-if-needed.sh

@@ -29,3 +29,7 @@ echo "== desktop app tests"
 # The sign-in journey needs an app built against the tests' own content server.
 scripts/build-app-with-test-server.sh
 tests/app/run.sh
+
+echo "== Debian package"
+# Builds, checks, installs, starts, closes and removes the package.
+scripts/test-package.sh

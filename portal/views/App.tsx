@@ -10,6 +10,7 @@ import { matchRoute, type RouteMatch } from './router/route-table';
 import { useLocation } from './router/Router';
 import { SessionGuard } from './session/SessionGuard';
 import { SignInView } from './sign-in/SignInView';
+import { SyncControl } from './sync/SyncControl';
 
 function guardedView({ route, params }: RouteMatch): ComponentChildren {
   const courseId = params.courseId ?? '';
@@ -45,7 +46,7 @@ export function App() {
   const viewKey = [match.route.name, ...Object.values(match.params)].join('\u0000');
   return (
     <SessionGuard>
-      <AppFrame>
+      <AppFrame syncControl={<SyncControl />}>
         <div class="route-view" data-route={match.route.name} key={viewKey}>
           {guardedView(match)}
         </div>

@@ -41,3 +41,23 @@ export function MenuIcon(props: IconProps) {
     </LineIcon>
   );
 }
+
+export function CheckCircleIcon(props: IconProps) {
+  return (
+    <LineIcon {...props}>
+      <circle cx="12" cy="12" r="9" />
+      <path d="M8 12.5l2.5 2.5L16 9.5" />
+    </LineIcon>
+  );
+}
+
+export function RefreshIcon(props: IconProps) {
+  return (
+    <LineIcon {...props}>
+      <path d="M4 4v5h5" />
+      <path d="M20 20v-5h-5" />
+      <path d="M5.1 15a7 7 0 0 0 12.9 1.9" />
+      <path d="M18.9 9A7 7 0 0 0 6 7.1" />
+    </LineIcon>
+  );
+}

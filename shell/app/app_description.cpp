@@ -47,6 +47,7 @@ Result<AppDescription> build_app_description()
         .inner_size = { 1200, 800 },
         .minimum_inner_size = { 800, 600 },
         .icons = window_icons(),
+        .background_colour = std::string(page_background_colour),
     };
     description.scheme = std::string(app_scheme);
     description.origin = std::string(app_origin);

@@ -6,6 +6,7 @@
 #include "event_loop.h"
 #include "host.h"
 #include "invoke_key.h"
+#include "launch_environment.h"
 #include "single_instance.h"
 #include "startup_failure.h"
 #include "window.h"
@@ -41,7 +42,8 @@ void log_host_call(const platform::HostCall& call, const Result<std::string>& an
 
 // The main window's web view: the profile in the data folder, the private origin served
 // by the asset server, and the host bridge.
-platform::WebViewSettings web_view_settings(const AppDescription& description, const DataFolder& folder, Host& host, const BuildFlavour& flavour, mode_t started_with_mask)
+platform::WebViewSettings web_view_settings(const AppDescription& description, const DataFolder& folder, Host& host, const BuildFlavour& flavour,
+    std::vector<std::string> environment_set_by_app, mode_t started_with_mask)
 {
     platform::WebViewSettings settings;
     settings.data_directory = folder.web_data;
@@ -68,8 +70,9 @@ platform::WebViewSettings web_view_settings(const AppDescription& description, c
         [&host, label = description.window.label] { host.page_replaced(label); },
     };
     settings.trusted_certificate = description.trusted_certificate;
-    settings.application = { std::string(product_name), 0, 1, 0 };
+    settings.application = { std::string(product_name), app_version::major, app_version::minor, app_version::patch };
     settings.console_messages = flavour.console_messages;
+    settings.environment_not_inherited = std::move(environment_set_by_app);
     settings.launch_file_creation_mask = started_with_mask;
     return settings;
 }
@@ -84,6 +87,15 @@ int run_quillorn(const BuildFlavour& flavour)
         unsetenv("WEBKIT_INSPECTOR_SERVER");
         unsetenv("WEBKIT_INSPECTOR_HTTP_SERVER");
     }
+
+    // The web view's processes inherit the environment; set before any thread starts,
+    // as setenv is not safe beside other threads.
+    auto environment = settings_for_web_view([](std::string_view name) -> std::optional<std::string> {
+        const char* value = std::getenv(std::string(name).c_str());
+        return value ? std::optional<std::string>(value) : std::nullopt;
+    });
+    for (const auto& setting : environment)
+        setenv(setting.name.c_str(), setting.value.c_str(), 1);
 
     // The profile first: a second start on it only hands over to the running one.
     auto located = locate_data_folder(std::getenv("XDG_DATA_HOME"), home_folder(), application_identifier);
@@ -136,7 +148,7 @@ int run_quillorn(const BuildFlavour& flavour)
     });
     (*loop)->run([&] {
         host.register_services(*folder, **loop);
-        auto created = platform::Window::create(**loop, description->window, web_view_settings(*description, *folder, host, flavour, started_with_mask));
+        auto created = platform::Window::create(**loop, description->window, web_view_settings(*description, *folder, host, flavour, names_of(environment), started_with_mask));
         if (!created)
             fail_startup(StartupStage::Setup, created.error());
         window = std::move(*created);

@@ -2,14 +2,20 @@
 
 // The application's fixed identity and built-in configuration.
 
+#include "app_version.h"
+
 #include <string_view>
 
 namespace quillorn {
 
 inline constexpr std::string_view product_name = "Quillorn";
-inline constexpr std::string_view product_version = "0.1.0";
+inline constexpr std::string_view product_version = app_version::text;
 inline constexpr std::string_view application_identifier = "com.quillorn.app";
 inline constexpr std::string_view package_name = "quillorn";
+
+// The portal's page colour (--color-page in portal/views/style/tokens.css), which the
+// window shows until the page's first frame.
+inline constexpr std::string_view page_background_colour = "#f9fafb";
 
 inline constexpr std::string_view app_scheme = "quillorn";
 inline constexpr std::string_view app_origin = "quillorn://app.localhost";

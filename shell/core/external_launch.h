@@ -41,11 +41,10 @@ private:
     std::optional<Clock::time_point> m_last_launch;
 };
 
-// Variables the app sets for itself (the web view's tuning, the inspector a test driver
-// asks for). A program the student opens from the app must start with the desktop's own
-// environment, not with these.
-inline constexpr std::array<std::string_view, 3> app_environment_variables {
-    "WEBKIT_SKIA_ENABLE_CPU_RENDERING",
+// The inspector a test driver asks the app for. A program the student opens from the app
+// must start with the desktop's own environment, not with these nor with the web-view
+// tuning the app set itself (WebViewSettings::environment_not_inherited).
+inline constexpr std::array<std::string_view, 2> app_environment_variables {
     "WEBKIT_INSPECTOR_SERVER",
     "WEBKIT_INSPECTOR_HTTP_SERVER",
 };

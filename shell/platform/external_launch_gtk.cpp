@@ -21,7 +21,7 @@ void report_failure(const std::string& address, GError* error)
 
 } // namespace
 
-void launch_default_program(const std::string& address, mode_t file_creation_mask)
+void launch_default_program(const std::string& address, mode_t file_creation_mask, const std::vector<std::string>& environment_not_inherited)
 {
     char* scheme = g_uri_parse_scheme(address.c_str());
     GAppInfo* program = scheme ? g_app_info_get_default_for_uri_scheme(scheme) : nullptr;
@@ -34,6 +34,8 @@ void launch_default_program(const std::string& address, mode_t file_creation_mas
     GAppLaunchContext* context = g_app_launch_context_new();
     for (auto name : app_environment_variables)
         g_app_launch_context_unsetenv(context, std::string(name).c_str());
+    for (const auto& name : environment_not_inherited)
+        g_app_launch_context_unsetenv(context, name.c_str());
 
     GList uris { const_cast<char*>(address.c_str()), nullptr, nullptr };
     GError* error = nullptr;

@@ -78,6 +78,8 @@ struct WebViewSettings {
     // the app was started with, not the app's own private one.
     mode_t launch_file_creation_mask { 022 };
     ConsoleMessages console_messages { ConsoleMessages::Discarded };
+    // Variables the app set for the web view; programs it launches do not inherit them.
+    std::vector<std::string> environment_not_inherited;
 };
 
 } // namespace quillorn::platform

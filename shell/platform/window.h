@@ -63,6 +63,9 @@ struct WindowSettings {
     Size inner_size;
     Size minimum_inner_size;             // there is no maximum
     std::span<const IconImage> icons;
+    // Shown until the page's first frame; the page's own background, so that the window
+    // does not flash another colour while the page loads.
+    std::string background_colour;       // CSS colour, e.g. "#f9fafb"
 };
 
 // Whether this build can be driven by WebDriver: only the test build, never the release.

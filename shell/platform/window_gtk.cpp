@@ -70,6 +70,8 @@ struct Window::Backend {
     GObjectPointer<WebKitSettings> web_settings;
     GObjectPointer<WebKitWebsitePolicies> website_policies;
     gint64 last_crash_recovery { 0 };
+    GdkRGBA background {};
+    bool has_background { false };
     ExternalLaunchGate launch_gate;
 
     Backend(EventLoop& event_loop, WebViewSettings web_view_settings)
@@ -105,6 +107,7 @@ struct Window::Backend {
         gtk_window_set_resizable(GTK_WINDOW(window), TRUE);
         gtk_window_set_icon_list(GTK_WINDOW(window), *icons);
         g_list_free_full(*icons, g_object_unref);
+        paint_background(window_settings.background_colour);
 
         g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, Backend* self) {
             self->window = nullptr;
@@ -112,6 +115,19 @@ struct Window::Backend {
             self->loop.quit();
         }), this);
         return true;
+    }
+
+    // Until the page's first frame the window shows its own background (the theme's grey)
+    // and the web view its own (white); both take the page's colour instead.
+    void paint_background(const std::string& colour)
+    {
+        if (colour.empty() || !gdk_rgba_parse(&background, colour.c_str()))
+            return;
+        GObjectPointer<GtkCssProvider> provider { gtk_css_provider_new() };
+        std::string css = "window { background-color: " + colour + "; }";
+        if (gtk_css_provider_load_from_data(provider.get(), css.c_str(), -1, nullptr))
+            gtk_style_context_add_provider(gtk_widget_get_style_context(window), GTK_STYLE_PROVIDER(provider.get()), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+        has_background = true;
     }
 
     Result<bool> create_context()
@@ -217,6 +233,9 @@ struct Window::Backend {
 #endif
             nullptr));
 
+        if (has_background)
+            webkit_web_view_set_background_color(web_view, &background);
+
         // Files dropped on the window belong to the host, not to the page.
         gtk_drag_dest_unset(GTK_WIDGET(web_view));
 
@@ -277,7 +296,7 @@ struct Window::Backend {
         WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
         const char* address = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
         const std::string& origin = settings.private_origin.origin;
-        Frame frame = type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION ? frame_of(address) : Frame::Main;
+        Frame frame = type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION ? frame_of(address, webkit_navigation_action_get_navigation_type(action)) : Frame::Main;
 
         switch (decide_navigation(address, origin, frame)) {
         case NavigationDecision::Allow:
@@ -299,7 +318,7 @@ struct Window::Backend {
             auto gesture = webkit_navigation_action_is_user_gesture(action) ? UserGesture::Present : UserGesture::Absent;
             auto verdict = launch_gate.consider(address, gesture, ExternalLaunchGate::Clock::now());
             if (verdict == LaunchVerdict::Launch)
-                gtk::launch_default_program(address, settings.launch_file_creation_mask);
+                gtk::launch_default_program(address, settings.launch_file_creation_mask, settings.environment_not_inherited);
             else
                 std::cerr << "quillorn: a page asked to open an address outside the app; refused: " << describe(verdict) << "\n";
             return TRUE;
@@ -316,9 +335,12 @@ struct Window::Backend {
     // and the main frame's answer is refused in decide_response, where WebKit does tell
     // the main frame apart. about:blank and about:srcdoc get no response to refuse, and
     // the portal never loads them into a frame: they are refused here, in every frame.
-    static Frame frame_of(const char* address)
+    // A form posted to a blob: address is committed without a response check, and the
+    // portal never submits forms to one: it is refused here too, whatever the frame.
+    static Frame frame_of(const char* address, WebKitNavigationType navigation)
     {
-        return g_ascii_strncasecmp(address, "blob:", 5) == 0 ? Frame::Nested : Frame::Main;
+        bool from_form = navigation == WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED || navigation == WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED;
+        return g_ascii_strncasecmp(address, "blob:", 5) == 0 && !from_form ? Frame::Nested : Frame::Main;
     }
 
     gboolean decide_response(WebKitResponsePolicyDecision* decision)

@@ -43,11 +43,13 @@ export class RunningApp {
     this.home = home;
   }
 
-  static async launch(home = makeHome(), { app = testApp } = {}) {
+  // `driver` is the WebDriver to launch through: the run's own unless a test brings another
+  // (one inside a network namespace, say).
+  static async launch(home = makeHome(), { app = testApp, driver = driverUrl() } = {}) {
     for (const name of ['app.status', 'app.pid']) {
       if (existsSync(join(home, name))) writeFileSync(join(home, name), '');
     }
-    const session = await Session.create(driverUrl(), {
+    const session = await Session.create(driver, {
       'webkitgtk:browserOptions': { binary: launcher, args: [home, app] },
     });
     const running = new RunningApp(session, home);
@@ -111,6 +113,13 @@ export class RunningApp {
     const file = join(artifacts, `${name}.png`);
     writeFileSync(file, await this.session.screenshotPng());
     return file;
+  }
+
+  // The window's picture lags the page by a few frames (and the PDF display draws on its own):
+  // let frames pass before taking one. Only pictures wait like this; no check may rely on it.
+  async screenshotWhenDrawn(name) {
+    await sleep(1_500);
+    return this.screenshot(name);
   }
 }
 

@@ -32,6 +32,33 @@ function installStandInBrowser() {
 }
 const openedLinks = () => (existsSync(openedFile) ? readFileSync(openedFile, 'utf8').trim().split('\n') : []);
 
+// Launches are limited to one a second, by the clock: a test that launches again first waits
+// out the interval since the last launch it saw reach the browser.
+let lastLaunchSeenAt = 0;
+async function waitOutLaunchInterval() {
+  const wait = lastLaunchSeenAt + 1_100 - Date.now();
+  if (wait > 0) await sleep(wait);
+}
+
+// Navigations are decided one after the other: once a marker link clicked last has reached
+// the browser, anything asked for before it has been decided too.
+async function openMarkerInBrowser(name) {
+  await waitOutLaunchInterval();
+  const address = `https://127.0.0.1:58443/marker/${name}`;
+  await app.session.execute(`
+    const link = document.createElement('a');
+    link.id = 'marker';
+    link.href = arguments[0];
+    link.textContent = 'marker';
+    link.style.cssText = 'display:block;font-size:40px';
+    document.getElementById('marker')?.remove();
+    document.body.prepend(link);
+  `, [address]);
+  await app.session.click(await app.session.findElement('#marker'));
+  await waitFor(() => openedLinks().includes(address), { what: `the stand-in browser to be asked for ${address}` });
+  lastLaunchSeenAt = Date.now();
+}
+
 let app;
 before(async () => {
   installStandInBrowser();
@@ -62,13 +89,20 @@ test('a link to another origin opens in the browser and the window stays on the 
   `);
   await app.session.click(await app.session.findElement('#same'));
   await waitFor(() => openedLinks().length >= 1, { what: 'the stand-in browser to be asked' });
-  // At most one launch a second: the second click waits the interval out.
-  await sleep(1_100);
+  lastLaunchSeenAt = Date.now();
+  await waitOutLaunchInterval();
   await app.session.click(await app.session.findElement('#blank'));
   await waitFor(() => openedLinks().length >= 2, { what: 'the stand-in browser to be asked twice' });
-  await sleep(500);
+  lastLaunchSeenAt = Date.now();
+  // The frame was asked for before both clicks: once the marker clicked last has reached the
+  // browser, a request for the frame would have reached it too.
+  await openMarkerInBrowser('after-clicks');
 
-  assert.deepEqual(openedLinks().sort(), ['https://127.0.0.1:58443/lesson-link?page=2', 'https://127.0.0.1:58443/new-window-link']);
+  assert.deepEqual(openedLinks().sort(), [
+    'https://127.0.0.1:58443/lesson-link?page=2',
+    'https://127.0.0.1:58443/marker/after-clicks',
+    'https://127.0.0.1:58443/new-window-link',
+  ]);
   assert.equal(await app.session.currentUrl(), portalUrl);
   assert.deepEqual(await app.session.send('GET', '/window/handles').then((handles) => handles.length), 1);
 });
@@ -76,12 +110,12 @@ test('a link to another origin opens in the browser and the window stays on the 
 test('the browser starts without the app\'s own environment settings and with the usual file mask', () => {
   // The test driver sets WEBKIT_INSPECTOR_SERVER for the app; the browser must not get it.
   const lines = readFileSync(environmentFile, 'utf8').trim().split('\n');
-  assert.equal(lines.length, 2);
+  assert.equal(lines.length, openedLinks().length);
   for (const line of lines) assert.equal(line, `unset ${process.env.QUILLORN_EXPECTED_UMASK ?? '0022'}`);
 });
 
 test('without a click, or faster than once a second, nothing reaches the browser', async () => {
-  await sleep(1_100); // the interval after the last launch of the test above
+  await waitOutLaunchInterval();
   const before = openedLinks().length;
   // A meta refresh in inserted markup, and a script that asks thirty times.
   await app.session.execute(`
@@ -108,6 +142,7 @@ test('without a click, or faster than once a second, nothing reaches the browser
   await app.session.click(await app.session.findElement('#fast1'));
   await app.session.click(await app.session.findElement('#fast2'));
   await waitFor(() => openedLinks().length > before, { what: 'the first fast click to reach the browser' });
+  lastLaunchSeenAt = Date.now();
   for (const reason of ['the page asked without a click', 'the address names a user', 'the mail address asks for more', 'less than a second after']) {
     await waitFor(() => app.log().includes(`refused: ${reason}`), { what: `an attempt refused because ${reason}` }).catch((error) =>
       assert.fail(`${error.message}; opened: ${openedLinks().join(' ')}\n${app.log()}`),
@@ -119,10 +154,10 @@ test('without a click, or faster than once a second, nothing reaches the browser
 test('addresses that are neither ours nor the web are refused in place', async () => {
   const portalUrl = await app.session.currentUrl();
   const before = openedLinks().length;
-  for (const address of ['file:///etc/hostname', 'quillorn://other.localhost/', 'quillorn://app.localhost:8080/']) {
+  for (const [index, address] of ['file:///etc/hostname', 'quillorn://other.localhost/', 'quillorn://app.localhost:8080/'].entries()) {
     await app.session.execute('location.href = arguments[0]', [address]);
-    await sleep(300);
+    await openMarkerInBrowser(`refused-${index}`);
     assert.equal(await app.session.currentUrl(), portalUrl, address);
   }
-  assert.equal(openedLinks().length, before, 'nothing more reached the browser');
+  assert.deepEqual(openedLinks().slice(before), ['https://127.0.0.1:58443/marker/refused-0', 'https://127.0.0.1:58443/marker/refused-1', 'https://127.0.0.1:58443/marker/refused-2'], 'nothing but the markers reached the browser');
 });

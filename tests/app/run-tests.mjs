@@ -5,7 +5,7 @@ import { spawn } from 'node:child_process';
 import { mkdtempSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { createServer } from 'node:net';
-import { join } from 'node:path';
+import { basename, join } from 'node:path';
 import { run } from 'node:test';
 import { spec } from 'node:test/reporters';
 import { setTimeout as sleep } from 'node:timers/promises';
@@ -50,18 +50,25 @@ const files = readdirSync(import.meta.dirname)
   .sort()
   .map((name) => join(import.meta.dirname, name));
 
+// A file's whole run must end within its limit. The full student journey launches the app
+// three times and downloads and syncs a course, so it gets longer than the rest.
+const LONGER_LIMITS = { 'student-journey.test.mjs': 600_000 };
+const limitOf = (file) => LONGER_LIMITS[basename(file)] ?? 120_000;
+
 let passed = 0;
 let failed = 0;
-const stream = run({ files, concurrency: 1, timeout: 120_000 });
-stream.on('test:pass', (event) => {
-  if (event.details.type !== 'suite') passed += 1;
-});
-stream.on('test:fail', (event) => {
-  if (event.details.type !== 'suite') failed += 1;
-});
-const report = stream.compose(spec);
-report.pipe(process.stdout, { end: false });
-await new Promise((resolve) => report.once('end', resolve));
+for (const timeout of [...new Set(files.map(limitOf))]) {
+  const stream = run({ files: files.filter((file) => limitOf(file) === timeout), concurrency: 1, timeout });
+  stream.on('test:pass', (event) => {
+    if (event.details.type !== 'suite') passed += 1;
+  });
+  stream.on('test:fail', (event) => {
+    if (event.details.type !== 'suite') failed += 1;
+  });
+  const report = stream.compose(spec);
+  report.pipe(process.stdout, { end: false });
+  await new Promise((resolve) => report.once('end', resolve));
+}
 
 driver.kill();
 await new Promise((resolve) => (driver.exitCode !== null ? resolve() : driver.once('exit', resolve)));

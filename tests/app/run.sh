@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-for binary in build/shell/quillorn build/shell/quillorn-webdriver build/shell/tests/close-window; do
+for binary in build/shell/quillorn build/shell/quillorn-webdriver build/shell/tests/close-window build/shell/tests/window-pixels build/shell/bench/quillorn-startup-probe; do
   [[ -x $binary ]] || { echo "app tests: $binary is missing; build with -DQUILLORN_TEST_BUILD=ON" >&2; exit 1; }
 done
 

@@ -31,7 +31,9 @@ export class TestContentServer {
     child.stdout.on('data', (chunk) => (output.text += chunk));
     child.stderr.on('data', (chunk) => (output.text += chunk));
     try {
-      await waitFor(() => output.text.includes('Press Ctrl+C to stop.') || child.exitCode !== null, { what: 'the content server to start' });
+      // A data folder without demo media makes them before the server reports ready (half a
+      // minute on a busy machine); scripts/build-app-with-test-server.sh makes them beforehand.
+      await waitFor(() => output.text.includes('Press Ctrl+C to stop.') || child.exitCode !== null, { what: 'the content server to start', timeoutMs: 180_000 });
     } catch (error) {
       child.kill();
       throw error;
@@ -41,15 +43,16 @@ export class TestContentServer {
   }
 
   // A test control, over HTTPS trusting only the server's own certificate.
-  control(method, path) {
+  control(method, path, body) {
+    const headers = body === undefined ? {} : { 'Content-Type': 'application/json' };
     return new Promise((resolve, reject) => {
-      const outgoing = request({ host: '127.0.0.1', port, servername: 'localhost', path, method, ca: this.certPem, agent: false }, (incoming) => {
+      const outgoing = request({ host: '127.0.0.1', port, servername: 'localhost', path, method, headers, ca: this.certPem, agent: false }, (incoming) => {
         let text = '';
         incoming.on('data', (chunk) => (text += chunk));
         incoming.on('end', () => (incoming.statusCode === 200 ? resolve(JSON.parse(text)) : reject(new Error(`${method} ${path}: ${incoming.statusCode} ${text}`))));
       });
       outgoing.on('error', reject);
-      outgoing.end();
+      outgoing.end(body === undefined ? undefined : JSON.stringify(body));
     });
   }
 

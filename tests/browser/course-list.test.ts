@@ -1,7 +1,7 @@
 import AxeBuilder from '@axe-core/playwright';
 import type { Page } from '@playwright/test';
 import { expect, test, type ContentServerFixture } from './support/content-server';
-import { courseRows, installStoreHarness, putRows } from './support/store-harness';
+import { courseRows, installStoreHarness, putRows, type StoreHarnessWindow } from './support/store-harness';
 
 const SERVER_ORDER = ['Fractions and Decimals', 'Cells and Living Things', 'Early River Civilisations', 'Writing Clear Paragraphs'];
 const cards = (page: Page) => page.locator('main a.course-card');
@@ -167,21 +167,59 @@ test('progress bars: a course with one completion row shows 100, a course withou
   await expect(card(page, 'Early River Civilisations').locator('.progress-bar__labels')).toHaveText('Progress100%');
 });
 
+// Counts, inside the page, the calls of fetch for the course list: a call is counted the
+// moment the portal makes it, unlike a request the server may log a little later.
+async function countCourseListFetches(page: Page): Promise<() => Promise<number>> {
+  await page.evaluate(() => {
+    const counter = window as unknown as { courseListFetches: number };
+    counter.courseListFetches = 0;
+    const original = window.fetch.bind(window);
+    window.fetch = (input, init) => {
+      const url = input instanceof Request ? input.url : String(input);
+      if (new URL(url).pathname === '/documents/api/courses') counter.courseListFetches += 1;
+      return original(input, init);
+    };
+  });
+  return () => page.evaluate(() => (window as unknown as { courseListFetches: number }).courseListFetches);
+}
+
+// Leaves the course list for the progress view and comes back. The list view starts its
+// course query and its live progress rows together, so once a bar is drawn, the query has
+// started if it was going to. Its first step reads the course table; a write transaction on
+// that table asked for afterwards waits for that read, and the query asks the server right
+// after the read, before anything else runs. So when the write has settled, a query that
+// was started has called fetch.
+async function leaveAndReturn(page: Page): Promise<void> {
+  const navigation = page.getByRole('navigation', { name: 'Main navigation' });
+  await navigation.getByRole('link', { name: 'Progress' }).click();
+  await expect(page).toHaveURL(/\/progress$/);
+  await navigation.getByRole('link', { name: 'Courses' }).click();
+  await expect(card(page, 'Writing Clear Paragraphs').locator('[role="progressbar"]')).toBeVisible();
+  await page.evaluate(() => (window as unknown as StoreHarnessWindow).quillornStore.transaction(['courses'], async ({ courses }) => void (await courses.get('-'))));
+}
+
 test('returning within five minutes shows the stored list at once and asks the server nothing', async ({ page, contentServer }) => {
-  await signInWithRows(page, contentServer, []);
+  await page.clock.install();
+  await signInWithRows(page, contentServer, [], [completion('21', 'l1')]);
+  const fetches = await countCourseListFetches(page);
   await showCourseList(page);
   await expect(cardTitles(page)).toHaveText(SERVER_ORDER);
+  expect(await fetches()).toBe(1);
   expect(await courseListRequests(contentServer)).toBe(1);
-
-  await page.getByRole('link', { name: 'Progress' }).click();
-  await expect(page).toHaveURL(/\/progress$/);
   // Were the list asked for again, this answer would replace it.
   await contentServer.client.setCourseList(['21']);
-  await page.getByRole('navigation', { name: 'Main navigation' }).getByRole('link', { name: 'Courses' }).click();
+
+  await leaveAndReturn(page);
   await expect(cardTitles(page)).toHaveText(SERVER_ORDER);
   await expect(placeholders(page)).toHaveCount(0);
-  await page.waitForTimeout(500);
-  expect(await courseListRequests(contentServer)).toBe(1);
+  expect(await fetches()).toBe(1);
+
+  // The same return once the stored list is five minutes old does ask, and is seen to.
+  await page.clock.fastForward(300_000);
+  await leaveAndReturn(page);
+  expect(await fetches()).toBe(2);
+  await expect(cardTitles(page)).toHaveText(['Writing Clear Paragraphs']);
+  expect(await courseListRequests(contentServer)).toBe(2);
 });
 
 test('a card: cover image, grade and subject line, title, description and a link to the course', async ({ page, contentServer }) => {
@@ -202,6 +240,20 @@ test('a card: cover image, grade and subject line, title, description and a link
   await rivers.click();
   await expect(page).toHaveURL(/\/courses\/3$/);
   await expect(page.locator('main .route-view')).toHaveAttribute('data-route', 'course');
+});
+
+test('a cover that cannot load leaves the card laid out like one without a cover', async ({ page, contentServer }) => {
+  await page.route('**/uploads/thumbnails/**', (route) => route.abort('internetdisconnected'));
+  await signInWithRows(page, contentServer, []);
+  await showCourseList(page);
+  await expect(cardTitles(page)).toHaveText(SERVER_ORDER);
+  const rivers = card(page, 'Early River Civilisations');
+  const cells = card(page, 'Cells and Living Things');
+  await expect(rivers.locator('img')).toHaveCount(0);
+  // The grade line starts where it starts on a card that never had a cover.
+  const metaOffset = (which: typeof rivers) =>
+    which.evaluate((link) => link.querySelector('.course-card__meta')!.getBoundingClientRect().top - link.getBoundingClientRect().top);
+  expect(await metaOffset(rivers)).toBe(await metaOffset(cells));
 });
 
 for (const [width, columns] of [[639, 1], [640, 2], [1023, 2], [1024, 3]] as const) {

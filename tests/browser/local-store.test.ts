@@ -177,24 +177,40 @@ test('a live query follows recordProgress and a sync mark, and ignores another c
     const store = new LocalStore();
     const seen: string[] = [];
     let runs = 0;
-    const delivered = () => new Promise<void>((resolve) => setTimeout(resolve, 100));
+    // Resolves once `count` results have been delivered.
+    const waiting: Array<() => void> = [];
+    const delivered = (count: number) =>
+      new Promise<void>((resolve) => {
+        const check = () => (seen.length >= count ? resolve() : waiting.push(check));
+        check();
+      });
     const live = startLiveQuery(
       store,
       (reader) => {
         runs += 1;
         return reader.progress.where('courseId').equals('c1').toArray();
       },
-      { next: (rows) => seen.push(rows.map((r) => `${r.id}/${r.synced}`).join(' ') || 'none'), error: (error) => seen.push(`error ${error.message}`) },
+      {
+        next: (rows) => {
+          seen.push(rows.map((r) => `${r.id}/${r.synced}`).join(' ') || 'none');
+          for (const check of waiting.splice(0)) check();
+        },
+        error: (error) => {
+          seen.push(`error ${error.message}`);
+          for (const check of waiting.splice(0)) check();
+        },
+      },
     );
     const entry = (courseId: string) => ({ courseId, lessonId: 'l1', subject: '', topic: 'T', completionPercent: 100, score: 100, completedAt: Date.now() });
-    await delivered();
+    await delivered(1);
     await recordProgress(store, entry('c1'));
-    await delivered();
+    await delivered(2);
+    // A change is offered to the live query while it is published, before the write's
+    // promise settles: a rerun for course c2 would already be counted here.
     await recordProgress(store, entry('c2'));
-    await delivered();
     const runsBeforeSync = runs;
     await store.progress.where('synced').equals(0).modify({ synced: 1 });
-    await delivered();
+    await delivered(3);
     live.stop();
     return { seen, runsBeforeSync, runs };
   });

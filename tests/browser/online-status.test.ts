@@ -11,7 +11,8 @@ test('the indicator reads the connection at first show and follows offline and o
     window.dispatchEvent(new PopStateEvent('popstate'));
   });
 
-  const indicator = page.getByRole('banner').getByRole('status');
+  // The header also announces the sync outcome in a status line of its own.
+  const indicator = page.getByRole('banner').getByRole('status').filter({ has: page.locator('.online-indicator__dot') });
   const dot = indicator.locator('.online-indicator__dot');
   await expect(indicator).toHaveText('Offline');
   await expect(indicator.getByText('Offline')).toHaveCSS('color', 'rgb(220, 38, 38)');

@@ -56,6 +56,19 @@ test.describe('every failure gives the one message, keeps the fields and stores 
     ['a success that carries no token', (server) => server.client.setRoute('auth', { json: { user: { id: 1 } } }), 'learn-offline-42'],
     ['a success whose token is empty', (server) => server.client.setRoute('auth', { json: { jwt: '', token: 'x' } }), 'learn-offline-42'],
     ['a sign-in page served with status 200', (server) => server.client.setRoute('auth', { reply: 'html' }), 'learn-offline-42'],
+    // Tokens that no request header can carry as issued.
+    ...(
+      [
+        ['a line break', 'eyJ0.abc\ndef'],
+        ['a control character', 'eyJ0.abc\u0007def'],
+        ['a character above U+00FF', 'eyJ0.abc\u0141def'],
+        ['surrounding white space', ' eyJ0.abcdef '],
+      ] as const
+    ).map(([what, token]): (typeof cases)[number] => [
+      `a success whose token holds ${what}`,
+      (server) => server.client.setRoute('auth', { json: { jwt: token } }),
+      'learn-offline-42',
+    ]),
   ];
   for (const [situation, arrange, password] of cases) {
     test(situation, async ({ page, contentServer }) => {
@@ -176,4 +189,20 @@ test('the form: labelled fields with completion hints, no built-in checks, the c
   const box = (await card.boundingBox())!;
   expect(Math.abs(box.x + box.width / 2 - viewport.width / 2)).toBeLessThanOrEqual(1);
   expect(Math.abs(box.y + box.height / 2 - viewport.height / 2)).toBeLessThanOrEqual(1);
+});
+
+test('the email field has focus whenever the view opens, so typing goes there at once', async ({ page, contentServer }) => {
+  await page.goto('/login');
+  await expect(emailField(page)).toBeFocused();
+  await page.keyboard.type(contentServer.demo.email);
+  await expect(emailField(page)).toHaveValue(contentServer.demo.email);
+
+  // Shown again inside the same page after a sign-out, where no page load helps.
+  await contentServer.signInPage(page);
+  await page.goto('/courses');
+  await page.getByRole('button', { name: 'Sign out' }).click();
+  await expect(page).toHaveURL(/\/login$/);
+  await expect(emailField(page)).toBeFocused();
+  await page.keyboard.type('second@quillorn.test');
+  await expect(emailField(page)).toHaveValue('second@quillorn.test');
 });

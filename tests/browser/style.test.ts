@@ -100,8 +100,8 @@ test('the frame uses the palette, type and motion it is drawn with', async ({ pa
   await expect(title).toHaveCSS('font-weight', '600');
   await expect(title).toHaveCSS('color', 'rgb(55, 65, 81)');
 
-  const active = page.getByRole('link', { name: 'Courses' });
-  const inactive = page.getByRole('link', { name: 'Progress' });
+  const active = page.getByRole('link', { name: 'Courses', exact: true });
+  const inactive = page.getByRole('link', { name: 'Progress', exact: true });
   await expect(active).toHaveCSS('background-color', 'rgb(239, 246, 255)');
   await expect(active).toHaveCSS('color', 'rgb(37, 99, 235)');
   await expect(inactive).toHaveCSS('color', 'rgb(55, 65, 81)');

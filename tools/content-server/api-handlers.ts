@@ -1,5 +1,5 @@
 import type { RouteName } from './api-routes';
-import { errorReply, jsonReply, textReply, type Reply } from './http-reply';
+import { errorReply, jsonReply, type Reply } from './http-reply';
 import { verifyPassword } from './password-hash';
 import { bundleOf, courseItemOf } from './sample-data';
 import type { ContentServerState } from './server-state';
@@ -69,13 +69,8 @@ function upload(context: ApiContext, account: Account, kind: 'progress' | 'asses
 
 export async function handleApiRequest(context: ApiContext, request: ApiRequest): Promise<Reply> {
   const { state } = context;
-  if (request.route === 'media') {
-    // Cover images are public: the page loads them with a plain image element, without a token.
-    const prefix = 'thumbnails/';
-    const name = request.param?.startsWith(prefix) ? request.param.slice(prefix.length) : undefined;
-    const svg = name === undefined ? undefined : state.thumbnails.get(name);
-    return svg === undefined ? errorReply(404, 'No such file') : textReply(200, 'image/svg+xml', svg);
-  }
+  // Files under /uploads/ are answered by the server itself (media/media-file.ts).
+  if (request.route === 'media') return errorReply(404, 'No such file');
   if (request.route === 'auth') return signIn(context, request.body);
 
   const accountId = state.sessions.accountFor(request.authorization);

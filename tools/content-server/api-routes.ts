@@ -29,7 +29,8 @@ export function matchRoute(method: string, pathname: string): RouteMatch {
   const found = routeOf(pathname);
   if (!found) return { kind: 'none' };
   const allowed = found.route === 'auth' || found.route === 'progress' || found.route === 'assessments' ? 'POST' : 'GET';
-  if (method !== allowed) return { kind: 'wrong-method', route: found.route, allowed };
+  // Media files also answer HEAD, which players may use to learn a file's size.
+  if (method !== allowed && !(found.route === 'media' && method === 'HEAD')) return { kind: 'wrong-method', route: found.route, allowed };
   return { kind: 'route', route: found.route, method: allowed, ...(found.param === undefined ? {} : { param: found.param }) };
 }
 

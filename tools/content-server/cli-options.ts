@@ -1,13 +1,16 @@
 import { DEFAULT_PORT } from './server';
 
 export interface CliOptions {
-  command: 'serve' | 'print-cert-path' | 'hash-password' | 'help';
+  command: 'serve' | 'print-cert-path' | 'make-media' | 'hash-password' | 'help';
   port: number;
   dataDir?: string;
+  mediaDir?: string;
   controls: boolean;
   quiet: boolean;
   /** File holding the demo account's email and password as {"email", "password"}. */
   demoAccountFile?: string;
+  /** The same for the second demo account. */
+  secondDemoAccountFile?: string;
 }
 
 export const USAGE = `Usage: start.sh [options]
@@ -18,10 +21,13 @@ Options:
   --port N              port to listen on (default ${DEFAULT_PORT}; 0 picks a free port)
   --data-dir DIR        folder for the key and certificate
                         (default $XDG_DATA_HOME/quillorn-content-server)
+  --media-dir DIR       folder for the generated demo media (default DIR/media of --data-dir)
   --no-controls         do not serve the /__control test routes
   --quiet               no line per request
   --demo-account FILE   the demo account setting to print at start
+  --second-demo-account FILE  the second demo account's setting to print at start
   --print-cert-path     make the certificate if needed, print its path and exit
+  --make-media          make the demo media if needed, print their folder and exit
   --hash-password       read a password from standard input, print its stored form and exit
   --help                this text
 `;
@@ -48,8 +54,14 @@ export function parseCliOptions(args: readonly string[]): CliOptions {
       case '--data-dir':
         options.dataDir = value();
         break;
+      case '--media-dir':
+        options.mediaDir = value();
+        break;
       case '--demo-account':
         options.demoAccountFile = value();
+        break;
+      case '--second-demo-account':
+        options.secondDemoAccountFile = value();
         break;
       case '--no-controls':
         options.controls = false;
@@ -59,6 +71,9 @@ export function parseCliOptions(args: readonly string[]): CliOptions {
         break;
       case '--print-cert-path':
         options.command = 'print-cert-path';
+        break;
+      case '--make-media':
+        options.command = 'make-media';
         break;
       case '--hash-password':
         options.command = 'hash-password';
@@ -70,7 +85,7 @@ export function parseCliOptions(args: readonly string[]): CliOptions {
       default:
         throw new UsageError(`unknown option ${JSON.stringify(arg)}`);
     }
-    if (inlineValue !== undefined && !['--port', '--data-dir', '--demo-account'].includes(name)) throw new UsageError(`${name} takes no value`);
+    if (inlineValue !== undefined && !['--port', '--data-dir', '--media-dir', '--demo-account', '--second-demo-account'].includes(name)) throw new UsageError(`${name} takes no value`);
   }
   return options;
 }

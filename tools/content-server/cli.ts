@@ -2,6 +2,8 @@ import { ensureCertificate } from './certificate-store';
 import { parseCliOptions, USAGE, UsageError } from './cli-options';
 import { defaultDataDir } from './data-dir';
 import { demoAccountMatches, loadDemoAccount } from './demo-account';
+import { join } from 'node:path';
+import { ensureDemoMedia } from './media/media-generator';
 import { hashPassword } from './password-hash';
 import { startContentServer } from './server';
 
@@ -31,14 +33,21 @@ export async function main(args: readonly string[]): Promise<number> {
     case 'print-cert-path':
       process.stdout.write(`${(await ensureCertificate(options.dataDir ?? defaultDataDir())).certPath}\n`);
       return 0;
+    case 'make-media': {
+      const media = await ensureDemoMedia(options.mediaDir ?? join(options.dataDir ?? defaultDataDir(), 'media'));
+      process.stdout.write(`${media.dir}${media.created ? `   (made in ${(media.elapsedMs / 1000).toFixed(1)} s)` : ''}\n`);
+      return 0;
+    }
     case 'serve':
       break;
   }
 
   const demo = options.demoAccountFile ? loadDemoAccount(options.demoAccountFile) : undefined;
+  const second = options.secondDemoAccountFile ? loadDemoAccount(options.secondDemoAccountFile) : undefined;
   const server = await startContentServer({
     port: options.port,
     ...(options.dataDir ? { dataDir: options.dataDir } : {}),
+    ...(options.mediaDir ? { mediaDir: options.mediaDir } : {}),
     controls: options.controls,
     ...(options.quiet ? {} : { log: (line: string) => process.stdout.write(`${line}\n`) }),
   });
@@ -53,6 +62,18 @@ export async function main(args: readonly string[]): Promise<number> {
   if (demo) {
     lines.push(`  demo-email    ${demo.email}`, `  demo-password ${demo.password}`);
     if (!(await demoAccountMatches(demo))) lines.push(`  warning: ${options.demoAccountFile} does not match the stored demo account; that sign-in will be refused`);
+  }
+  if (second) {
+    lines.push(`  second-email  ${second.email}`, `  second-password ${second.password}`);
+    if (!(await demoAccountMatches(second))) lines.push(`  warning: ${options.secondDemoAccountFile} does not match the stored account; that sign-in will be refused`);
+  }
+  // The media are made at the first start (about half a minute on a busy machine) and reused
+  // later; the server answers other requests meanwhile, but "ready" means ready.
+  try {
+    const media = await server.media;
+    lines.push(`  media         ${media.dir}${media.created ? `   (made in ${(media.elapsedMs / 1000).toFixed(1)} s)` : ''}`);
+  } catch (error) {
+    lines.push(`  warning: the demo media could not be made: ${(error as Error).message}`);
   }
   if (options.controls) lines.push(`  controls      ${server.origin}/__control/state  (uploads: ${server.origin}/__control/uploads)`);
   lines.push('Press Ctrl+C to stop.');

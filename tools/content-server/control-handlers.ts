@@ -1,5 +1,7 @@
 import { isRouteName, ROUTE_NAMES } from './api-routes';
 import { errorReply, jsonReply, type Reply } from './http-reply';
+import { listMediaPaths } from './media/media-file';
+import { MEDIA_PREFIX } from './media/demo-media';
 import { ControlError, parseBehaviour } from './route-controls';
 import type { RequestBody } from './api-handlers';
 import type { ContentServerState } from './server-state';
@@ -14,6 +16,12 @@ import type { ContentServerState } from './server-state';
 //   GET    /__control/requests[?route=r]     {"requests": [...], "counts": {route: n}}
 //   DELETE /__control/requests               forget the log and the counts
 //   GET    /__control/uploads                {"progress": [batches], "assessments": [batches]}
+//   GET    /__control/uploads/summary        per kind {batches, records, duplicates: [{record, times}]}
+//   PUT    /__control/media?path=/uploads/…  set a behaviour for one file
+//   DELETE /__control/media[?path=…]         clear it (without a path: all of them)
+//   GET    /__control/media                  {"files": [{path, contentType}], "behaviours": {path: …}}
+//   GET    /__control/stalls                 {"held": [{id, since, target, url}]}
+//   POST   /__control/stalls/release[?target=t]  answer the held requests normally
 //   DELETE /__control/sessions               every issued token stops working
 //   POST   /__control/reset                  all of the above back to a fresh start, sessions kept
 
@@ -56,13 +64,15 @@ function route(state: ContentServerState, { method, path, searchParams, body }: 
       return jsonReply(200, {
         routes: state.controls.snapshot(),
         courseList: state.courseListOverrideIds() ?? null,
+        media: state.mediaControls.snapshot(),
+        held: state.stalls.list(),
         sessions: state.sessions.size,
       });
 
     case 'routes': {
       if (name === undefined || !isRouteName(name)) throw new ControlError(`route must be one of ${ROUTE_NAMES.join(', ')}`);
       if (setting(method)) {
-        const behaviour = parseBehaviour(jsonBody(body));
+        const behaviour = parseBehaviour(jsonBody(body), name === 'progress' || name === 'assessments' ? 'upload' : 'api');
         state.controls.set(name, behaviour);
         return jsonReply(200, { route: name, behaviour });
       }
@@ -97,17 +107,45 @@ function route(state: ContentServerState, { method, path, searchParams, body }: 
       if (method === 'GET') {
         const wanted = searchParams.get('route');
         if (wanted !== null && !isRouteName(wanted)) throw new ControlError(`route must be one of ${ROUTE_NAMES.join(', ')}`);
-        return jsonReply(200, { requests: state.log.list(wanted ?? undefined), counts: state.log.countsByRoute() });
+        return jsonReply(200, { requests: state.log.list(wanted ?? undefined), counts: state.log.countsByRoute(), mediaCounts: state.log.countsByMediaPath() });
       }
       if (method === 'DELETE') {
         state.log.clear();
-        return jsonReply(200, { requests: [], counts: {} });
+        return jsonReply(200, { requests: [], counts: {}, mediaCounts: {} });
       }
       break;
     }
 
     case 'uploads':
       if (method === 'GET' && name === undefined) return jsonReply(200, state.uploads.snapshot());
+      if (method === 'GET' && name === 'summary') return jsonReply(200, state.uploads.summary());
+      break;
+
+    case 'media': {
+      if (name !== undefined) break;
+      const path = searchParams.get('path');
+      if (path !== null && !path.startsWith(MEDIA_PREFIX)) throw new ControlError(`path must start with ${MEDIA_PREFIX} (as the page requests it, without the origin)`);
+      if (method === 'GET') return jsonReply(200, { files: listMediaPaths(), behaviours: state.mediaControls.snapshot() });
+      if (setting(method)) {
+        if (path === null) throw new ControlError('give the file as ?path=/uploads/…');
+        const behaviour = parseBehaviour(jsonBody(body), 'media');
+        state.mediaControls.set(path, behaviour);
+        return jsonReply(200, { path, behaviour });
+      }
+      if (method === 'DELETE') {
+        if (path === null) state.mediaControls.reset();
+        else state.mediaControls.clear(path);
+        return jsonReply(200, { path, behaviour: null });
+      }
+      break;
+    }
+
+    case 'stalls':
+      if (method === 'GET' && name === undefined) return jsonReply(200, { held: state.stalls.list() });
+      if (method === 'POST' && name === 'release') {
+        const target = searchParams.get('target');
+        return jsonReply(200, { released: state.stalls.release(target ?? undefined) });
+      }
       break;
 
     case 'sessions':

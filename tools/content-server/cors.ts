@@ -6,7 +6,8 @@ export const APP_ORIGIN = 'quillorn://app.localhost';
 const TEST_ORIGIN = /^http:\/\/quillorn\.localhost(:\d{1,5})?$/;
 
 export const ALLOWED_METHODS = 'GET, POST';
-export const ALLOWED_HEADERS = 'authorization, content-type, accept';
+// range: a page may fetch part of a media file.
+export const ALLOWED_HEADERS = 'authorization, content-type, accept, range';
 const PREFLIGHT_MAX_AGE_SECONDS = '600';
 
 export function isAllowedOrigin(origin: string, extraOrigins: readonly string[] = []): boolean {

@@ -13,6 +13,15 @@ export function defaultDemoAccountFile(): string {
   return fileURLToPath(new URL('./demo-account.json', import.meta.url));
 }
 
+/** The second demo student's setting, whose course list differs from the first one's. */
+export function defaultSecondDemoAccountFile(): string {
+  return fileURLToPath(new URL('./second-demo-account.json', import.meta.url));
+}
+
+export function loadSecondDemoAccount(file: string = defaultSecondDemoAccountFile()): DemoAccount {
+  return loadDemoAccount(file);
+}
+
 export function loadDemoAccount(file: string = defaultDemoAccountFile()): DemoAccount {
   const value: unknown = JSON.parse(readFileSync(file, 'utf8'));
   const { email, password } = (value ?? {}) as Partial<Record<string, unknown>>;

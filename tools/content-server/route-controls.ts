@@ -1,10 +1,10 @@
 import { ROUTE_NAMES, type RouteName } from './api-routes';
 
-// How a test bends one route: a forced status, a delay, a body that is not the normal
-// JSON, or a connection dropped without a reply. A behaviour holds until it is cleared,
-// or for the next `times` requests only.
+// How a test bends one route (or one media path): a forced status, a delay, a body that is
+// not the normal one, a connection dropped without a reply, or a request held until the test
+// releases it. A behaviour holds until it is cleared, or for the next `times` requests only.
 
-export const REPLY_KINDS = ['html', 'text', 'malformed-json', 'empty', 'drop'] as const;
+export const REPLY_KINDS = ['html', 'text', 'malformed-json', 'empty', 'drop', 'stall'] as const;
 export type ReplyKind = (typeof REPLY_KINDS)[number];
 
 export interface RouteBehaviour {
@@ -14,17 +14,34 @@ export interface RouteBehaviour {
   delayMs?: number;
   /** Send the status and headers at once, then wait this long before the body. */
   bodyDelayMs?: number;
+  /** "stall": nothing is sent until the test releases held requests; then the normal answer. */
   reply?: ReplyKind;
   /** Answer with exactly this JSON value. */
   json?: unknown;
   /** Apply to this many requests, then lapse. Absent: until cleared. */
   times?: number;
+  /** Uploads only: the records are stored, then the connection is dropped without a reply. */
+  dropAfterStore?: true;
+  /** Media only: this Content-Type instead of the file's own; null sends none. */
+  contentType?: string | null;
+  /** Media only: a 302 to this absolute URL. */
+  redirect?: string;
+  /** Media only: status, headers and this many bytes of the file, then the connection is dropped. */
+  dropAfterBytes?: number;
+  /** Media only: status, headers and this many bytes, then held until released, then the rest. */
+  stallAfterBytes?: number;
 }
+
+/** What a behaviour is for: an API route, an upload route, or a file under /uploads/. */
+export type BehaviourTarget = 'api' | 'upload' | 'media';
+
+const MEDIA_ONLY = ['contentType', 'redirect', 'dropAfterBytes', 'stallAfterBytes'] as const;
 
 export class ControlError extends Error {}
 
 const MAX_DELAY_MS = 10 * 60 * 1000;
-const KNOWN_KEYS = new Set(['status', 'delayMs', 'bodyDelayMs', 'reply', 'json', 'times']);
+const KNOWN_KEYS = new Set(['status', 'delayMs', 'bodyDelayMs', 'reply', 'json', 'times', 'dropAfterStore', ...MEDIA_ONLY]);
+const MAX_BYTES = 1 << 30;
 
 function checkDelay(name: string, value: unknown): number | undefined {
   if (value === undefined) return undefined;
@@ -34,8 +51,14 @@ function checkDelay(name: string, value: unknown): number | undefined {
   return value;
 }
 
+function checkByteCount(name: string, value: unknown): number | undefined {
+  if (value === undefined) return undefined;
+  if (typeof value !== 'number' || !Number.isInteger(value) || value < 0 || value > MAX_BYTES) throw new ControlError(`${name} must be a whole number of bytes`);
+  return value;
+}
+
 /** Checks a behaviour sent by a test; unknown members are refused so that typos do not pass silently. */
-export function parseBehaviour(input: unknown): RouteBehaviour {
+export function parseBehaviour(input: unknown, target: BehaviourTarget = 'api'): RouteBehaviour {
   if (typeof input !== 'object' || input === null || Array.isArray(input)) throw new ControlError('a route behaviour must be a JSON object');
   const source = input as Record<string, unknown>;
   for (const key of Object.keys(source)) if (!KNOWN_KEYS.has(key)) throw new ControlError(`unknown member "${key}"`);
@@ -71,18 +94,42 @@ export function parseBehaviour(input: unknown): RouteBehaviour {
     }
     behaviour.times = source.times;
   }
+  if (source.dropAfterStore !== undefined) {
+    if (source.dropAfterStore !== true) throw new ControlError('dropAfterStore must be true when given');
+    if (target !== 'upload') throw new ControlError('dropAfterStore applies only to the progress and assessments routes');
+    if (behaviour.reply !== undefined || 'json' in behaviour || behaviour.status !== undefined) throw new ControlError('dropAfterStore sends no reply: give no status, reply or json with it');
+    behaviour.dropAfterStore = true;
+  }
+  for (const key of MEDIA_ONLY) {
+    if (source[key] !== undefined && target !== 'media') throw new ControlError(`${key} applies only to media paths (/__control/media)`);
+  }
+  if (source.contentType !== undefined) {
+    if (source.contentType !== null && typeof source.contentType !== 'string') throw new ControlError('contentType must be a text or null');
+    behaviour.contentType = source.contentType;
+  }
+  if (source.redirect !== undefined) {
+    if (typeof source.redirect !== 'string' || !/^https?:\/\//.test(source.redirect)) throw new ControlError('redirect must be an absolute http(s) URL');
+    behaviour.redirect = source.redirect;
+  }
+  const dropAfterBytes = checkByteCount('dropAfterBytes', source.dropAfterBytes);
+  if (dropAfterBytes !== undefined) behaviour.dropAfterBytes = dropAfterBytes;
+  const stallAfterBytes = checkByteCount('stallAfterBytes', source.stallAfterBytes);
+  if (stallAfterBytes !== undefined) behaviour.stallAfterBytes = stallAfterBytes;
+  const bodyShapers = [behaviour.reply, behaviour.redirect, behaviour.dropAfterBytes, behaviour.stallAfterBytes].filter((value) => value !== undefined && value !== 'stall');
+  if (bodyShapers.length > 1) throw new ControlError('give only one of reply, redirect, dropAfterBytes and stallAfterBytes');
   return behaviour;
 }
 
-export class RouteControls {
-  private readonly behaviours = new Map<RouteName, RouteBehaviour>();
+/** Behaviours by key: route names for the API, paths for media files. */
+export class BehaviourTable<Key extends string> {
+  private readonly behaviours = new Map<Key, RouteBehaviour>();
 
-  set(route: RouteName, behaviour: RouteBehaviour): void {
-    this.behaviours.set(route, { ...behaviour });
+  set(key: Key, behaviour: RouteBehaviour): void {
+    this.behaviours.set(key, { ...behaviour });
   }
 
-  clear(route: RouteName): void {
-    this.behaviours.delete(route);
+  clear(key: Key): void {
+    this.behaviours.delete(key);
   }
 
   reset(): void {
@@ -90,22 +137,28 @@ export class RouteControls {
   }
 
   /** The behaviour for one arriving request; a counted behaviour uses up one of its times. */
-  take(route: RouteName): RouteBehaviour | undefined {
-    const behaviour = this.behaviours.get(route);
+  take(key: Key): RouteBehaviour | undefined {
+    const behaviour = this.behaviours.get(key);
     if (!behaviour) return undefined;
     if (behaviour.times !== undefined) {
-      if (behaviour.times <= 1) this.behaviours.delete(route);
-      else this.behaviours.set(route, { ...behaviour, times: behaviour.times - 1 });
+      if (behaviour.times <= 1) this.behaviours.delete(key);
+      else this.behaviours.set(key, { ...behaviour, times: behaviour.times - 1 });
     }
     return behaviour;
   }
 
-  snapshot(): Partial<Record<RouteName, RouteBehaviour>> {
-    const result: Partial<Record<RouteName, RouteBehaviour>> = {};
-    for (const route of ROUTE_NAMES) {
-      const behaviour = this.behaviours.get(route);
-      if (behaviour) result[route] = { ...behaviour };
+  snapshot(order?: readonly Key[]): Partial<Record<Key, RouteBehaviour>> {
+    const result: Partial<Record<Key, RouteBehaviour>> = {};
+    for (const key of order ?? [...this.behaviours.keys()].sort()) {
+      const behaviour = this.behaviours.get(key);
+      if (behaviour) result[key] = { ...behaviour };
     }
     return result;
+  }
+}
+
+export class RouteControls extends BehaviourTable<RouteName> {
+  override snapshot(): Partial<Record<RouteName, RouteBehaviour>> {
+    return super.snapshot(ROUTE_NAMES);
   }
 }

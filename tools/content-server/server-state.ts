@@ -1,22 +1,27 @@
 import { RequestLog } from './request-log';
-import { RouteControls } from './route-controls';
+import { BehaviourTable, RouteControls } from './route-controls';
 import { accounts, sampleCourses, thumbnails } from './sample-data';
 import { Sessions } from './sessions';
+import { Stalls } from './stalls';
 import { Uploads } from './uploads';
 import type { Account, SampleCourse } from './wire-types';
 
 /** Everything the server holds in memory; tests reach it in-process or through /__control. */
 export class ContentServerState {
   readonly controls = new RouteControls();
+  /** Behaviours for single files, keyed by the path as requested ("/uploads/…"). */
+  readonly mediaControls = new BehaviourTable<string>();
+  readonly stalls = new Stalls();
   readonly log = new RequestLog();
   readonly uploads = new Uploads();
-  readonly sessions = new Sessions();
+  readonly sessions: Sessions;
   readonly accounts: readonly Account[] = accounts;
   readonly courses: ReadonlyMap<string, SampleCourse> = new Map(sampleCourses.map((sample) => [sample.course.id, sample]));
   readonly thumbnails: ReadonlyMap<string, string> = thumbnails;
   private courseListOverride: string[] | undefined;
 
-  constructor() {
+  constructor(sessions: Sessions = new Sessions()) {
+    this.sessions = sessions;
     for (const account of this.accounts) {
       for (const id of account.courseIds) if (!this.courses.has(id)) throw new Error(`account ${account.email} lists unknown course ${id}`);
     }
@@ -40,9 +45,11 @@ export class ContentServerState {
     return this.courseListOverride;
   }
 
-  /** Back to the state of a fresh start, except that signed-in sessions stay valid. */
+  /** Back to the state of a fresh start, except that signed-in sessions stay valid. Held requests are released. */
   reset(): void {
     this.controls.reset();
+    this.mediaControls.reset();
+    this.stalls.release();
     this.log.clear();
     this.uploads.clear();
     this.courseListOverride = undefined;

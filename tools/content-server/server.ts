@@ -4,6 +4,7 @@ import type { AddressInfo } from 'node:net';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { handleApiRequest, type RequestBody } from './api-handlers';
 import { API_PREFIX, matchRoute } from './api-routes';
+import { join } from 'node:path';
 import { ensureCertificate } from './certificate-store';
 import { CONTROL_PREFIX, handleControlRequest } from './control-handlers';
 import { corsHeaders, preflightHeaders } from './cors';
@@ -11,7 +12,12 @@ import { defaultDataDir } from './data-dir';
 import { forcedReply } from './forced-replies';
 import { errorReply, type Reply } from './http-reply';
 import { maskPassword, type LoggedRequest } from './request-log';
+import { parseRange } from './media/byte-range';
+import { findMediaFile, isGeneratedMediaPath } from './media/media-file';
+import { ensureDemoMedia, type DemoMedia } from './media/media-generator';
+import type { RouteBehaviour } from './route-controls';
 import { ContentServerState } from './server-state';
+import { Sessions } from './sessions';
 
 export const DEFAULT_PORT = 8443;
 const HOST = '127.0.0.1';
@@ -20,8 +26,10 @@ const MAX_BODY_BYTES = 1024 * 1024;
 export interface ContentServerOptions {
   /** Port on 127.0.0.1; 0 picks any free port. Default 8443. */
   port?: number;
-  /** Folder for the key and certificate. Default: $XDG_DATA_HOME/quillorn-content-server. */
+  /** Folder for the key and certificate, the sessions and the demo media. Default: $XDG_DATA_HOME/quillorn-content-server. */
   dataDir?: string;
+  /** Folder for the generated demo media. Default: <dataDir>/media. Servers may share one. */
+  mediaDir?: string;
   /** Serve the /__control routes. Default true. */
   controls?: boolean;
   /** Page origins allowed besides the app's and http://quillorn.localhost:<port>. */
@@ -43,6 +51,11 @@ export interface RunningContentServer {
   certificateCreated: boolean;
   /** In-process access to the test controls, the request log and the uploads. */
   state: ContentServerState;
+  /**
+   * Settles once the demo media are ready (made at the first start, reused later). The server
+   * answers at once; requests for a generated file wait for this.
+   */
+  media: Promise<DemoMedia>;
   stop(): Promise<void>;
 }
 
@@ -82,8 +95,12 @@ function header(request: IncomingMessage, name: string): string | undefined {
 export async function startContentServer(options: ContentServerOptions = {}): Promise<RunningContentServer> {
   const requestedPort = options.port ?? DEFAULT_PORT;
   if (!Number.isInteger(requestedPort) || requestedPort < 0 || requestedPort > 65535) throw new Error(`invalid port ${requestedPort}`);
-  const certificate = await ensureCertificate(options.dataDir ?? defaultDataDir());
-  const state = new ContentServerState();
+  const dataDir = options.dataDir ?? defaultDataDir();
+  const certificate = await ensureCertificate(dataDir);
+  const state = new ContentServerState(new Sessions(join(dataDir, 'sessions.json')));
+  const media = ensureDemoMedia(options.mediaDir ?? join(dataDir, 'media'));
+  // Nobody may be waiting yet; the failure is reported to each media request and by the CLI.
+  media.catch(() => {});
   const extraOrigins = options.extraOrigins ?? [];
   const controlsEnabled = options.controls ?? true;
   const log = options.log ?? (() => {});
@@ -104,6 +121,19 @@ export async function startContentServer(options: ContentServerOptions = {}): Pr
     } finally {
       response.off('close', onClose);
     }
+  }
+
+  /** Fires when the client goes away or the server stops. */
+  function abandoned(response: ServerResponse): AbortSignal {
+    const gone = new AbortController();
+    if (response.destroyed) gone.abort();
+    else response.once('close', () => gone.abort());
+    return AbortSignal.any([gone.signal, stopping.signal]);
+  }
+
+  async function holdIfStalled(behaviour: RouteBehaviour | undefined, target: string, request: IncomingMessage, response: ServerResponse): Promise<boolean> {
+    if (behaviour?.reply !== 'stall') return true;
+    return state.stalls.hold(target, request.url ?? '', abandoned(response));
   }
 
   async function send(response: ServerResponse, reply: Reply, extraHeaders: Record<string, string>, bodyDelayMs = 0): Promise<boolean> {
@@ -191,8 +221,11 @@ export async function startContentServer(options: ContentServerOptions = {}): Pr
       return finish(reply.status);
     }
 
+    if (match.route === 'media') return handleMedia(request, response, url, match.param ?? '', cors, finish);
+
     const behaviour = state.controls.take(match.route);
     if (behaviour?.delayMs && !(await wait(behaviour.delayMs, response))) return finish('client-gone');
+    if (!(await holdIfStalled(behaviour, match.route, request, response))) return finish('client-gone');
     if (behaviour?.reply === 'drop') {
       request.socket.destroy();
       return finish('dropped');
@@ -212,9 +245,100 @@ export async function startContentServer(options: ContentServerOptions = {}): Pr
       );
       if (behaviour?.status !== undefined) reply = { ...reply, status: behaviour.status };
     }
+    if (behaviour?.dropAfterStore) {
+      // The records are stored; the reply is lost on the way, as with a connection cut late.
+      request.socket.destroy();
+      return finish('dropped');
+    }
     if (response.destroyed) return finish('client-gone');
     const complete = await send(response, reply, cors, behaviour?.bodyDelayMs);
     finish(complete ? reply.status : 'client-gone');
+  }
+
+  /**
+   * Files under /uploads/. They need no token: the portal sends its token to the server's
+   * origin, but media elements and images load them without one.
+   */
+  async function handleMedia(
+    request: IncomingMessage,
+    response: ServerResponse,
+    url: URL,
+    name: string,
+    cors: Record<string, string>,
+    finish: (outcome: LoggedRequest['outcome']) => void,
+  ): Promise<void> {
+    const path = url.pathname;
+    const own = state.mediaControls.take(path);
+    const behaviour = own ?? state.controls.take('media');
+    const target = own ? path : 'media';
+    if (behaviour?.delayMs && !(await wait(behaviour.delayMs, response))) return finish('client-gone');
+    if (!(await holdIfStalled(behaviour, target, request, response))) return finish('client-gone');
+    if (behaviour?.reply === 'drop') {
+      request.socket.destroy();
+      return finish('dropped');
+    }
+    if (behaviour?.redirect !== undefined) {
+      await send(response, { status: 302, headers: { Location: behaviour.redirect }, body: '' }, cors);
+      return finish(302);
+    }
+    const forced = behaviour ? forcedReply(behaviour) : undefined;
+    if (forced) {
+      const complete = await send(response, forced, cors, behaviour?.bodyDelayMs);
+      return finish(complete ? forced.status : 'client-gone');
+    }
+
+    let mediaDir: string;
+    try {
+      mediaDir = isGeneratedMediaPath(name) ? (await media).dir : '';
+    } catch (error) {
+      await send(response, errorReply(503, `the demo media could not be made: ${(error as Error).message}`), cors);
+      return finish(503);
+    }
+    const found = await findMediaFile(name, mediaDir);
+    if (found.kind === 'missing') {
+      await send(response, errorReply(404, 'No such file'), cors);
+      return finish(404);
+    }
+    const { bytes } = found.file;
+    const contentType = behaviour?.contentType === undefined ? found.file.contentType : behaviour.contentType;
+    const range = behaviour?.status === undefined ? parseRange(header(request, 'range'), bytes.length) : { kind: 'whole' as const };
+    const headers: Record<string, string> = {
+      ...cors,
+      'Accept-Ranges': 'bytes',
+      'Access-Control-Expose-Headers': 'Content-Range, Accept-Ranges, Content-Length',
+      'Cache-Control': 'no-store',
+    };
+    if (contentType !== null) headers['Content-Type'] = contentType;
+    if (range.kind === 'unsatisfiable') {
+      response.writeHead(416, { ...headers, 'Content-Range': `bytes */${bytes.length}`, 'Content-Length': '0' });
+      response.end();
+      return finish(416);
+    }
+    const part = range.kind === 'part' ? bytes.subarray(range.start, range.end + 1) : bytes;
+    const status = range.kind === 'part' ? 206 : (behaviour?.status ?? 200);
+    if (range.kind === 'part') headers['Content-Range'] = `bytes ${range.start}-${range.end}/${bytes.length}`;
+    response.writeHead(status, { ...headers, 'Content-Length': String(part.length) });
+    if (request.method === 'HEAD') {
+      response.end();
+      return finish(status);
+    }
+
+    const cut = behaviour?.dropAfterBytes ?? behaviour?.stallAfterBytes;
+    if (cut !== undefined || (behaviour?.bodyDelayMs ?? 0) > 0) response.flushHeaders();
+    if (behaviour?.bodyDelayMs && !(await wait(behaviour.bodyDelayMs, response))) return finish('client-gone');
+    if (cut !== undefined) {
+      const head = part.subarray(0, Math.min(cut, part.length));
+      if (head.length > 0) await new Promise<void>((resolve) => response.write(head, () => resolve()));
+      if (behaviour?.dropAfterBytes !== undefined) {
+        request.socket.destroy();
+        return finish('dropped');
+      }
+      if (!(await state.stalls.hold(target, request.url ?? '', abandoned(response)))) return finish('client-gone');
+      response.end(part.subarray(head.length));
+      return finish(status);
+    }
+    response.end(part);
+    finish(status);
   }
 
   const server: Server = createServer({ key: certificate.keyPem, cert: certificate.certPem }, (request, response) => {
@@ -261,6 +385,7 @@ export async function startContentServer(options: ContentServerOptions = {}): Pr
     certPem: certificate.certPem,
     certificateCreated: certificate.created,
     state,
+    media,
     stop() {
       stopped ??= new Promise<void>((resolve) => {
         stopping.abort();

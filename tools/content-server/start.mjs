@@ -17,8 +17,8 @@ const result = await build({
 const { main } = await import(`data:text/javascript;base64,${Buffer.from(result.outputFiles[0].contents).toString('base64')}`);
 
 const args = process.argv.slice(2);
-if (!args.some((arg) => arg === '--demo-account' || arg.startsWith('--demo-account='))) {
-  args.push('--demo-account', `${here}demo-account.json`);
+for (const [option, file] of [['--demo-account', 'demo-account.json'], ['--second-demo-account', 'second-demo-account.json']]) {
+  if (!args.some((arg) => arg === option || arg.startsWith(`${option}=`))) args.push(option, `${here}${file}`);
 }
 try {
   process.exitCode = await main(args);

@@ -4,7 +4,7 @@ export interface CourseItem {
   id: string;
   title: string;
   description?: string;
-  grade?: string | number;
+  grade: string | number;
   subject: string;
   /** A path on this server ("/uploads/…"); made absolute when the course is served. */
   thumbnailUrl?: string;

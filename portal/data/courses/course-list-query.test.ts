@@ -1,5 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { loadCourseList } from './course-list-query';
+import { Table } from '../store/table';
+import type { LocalStore } from '../store/local-store';
 import { course, freshStore, rawRead } from '../../../tests/unit-support/store-fixtures';
 
 const quiet = () => vi.spyOn(console, 'warn').mockImplementation(() => {});
@@ -64,5 +66,44 @@ describe('loadCourseList', () => {
     const fetchList = vi.fn(async () => []);
     await expect(loadCourseList(store, fetchList)).rejects.toThrow('storage unavailable');
     expect(fetchList).not.toHaveBeenCalled();
+  });
+});
+
+describe('a course download during the list refresh', () => {
+  const DOWNLOADED_AT = 1_765_000_000_000;
+  // What a course download does to the course row: the bundle's course, stored whole with
+  // the time of the download, in a transaction of its own.
+  const downloadCourse = (store: LocalStore) =>
+    store.transaction(['courses'], async ({ courses }) => {
+      await courses.put({ ...course('7', { title: 'Cells from the bundle' }), downloadedAt: DOWNLOADED_AT });
+    });
+
+  // The download is started at a chosen point of the refresh's own read of course 7: just
+  // before that read asks the table, or just after it has its answer and before the refresh
+  // goes on to write the row back.
+  it.each(['before', 'after'] as const)('keeps downloadedAt when the download starts just %s the refresh reads the course', async (when) => {
+    const { store, factory } = freshStore();
+    await store.courses.put(course('7', { title: 'Cells, listed before' }));
+    const originalGet = Table.prototype.get;
+    let download: Promise<void> | undefined;
+    vi.spyOn(Table.prototype, 'get').mockImplementation(function (this: Table<'courses'>, key) {
+      const interleave = this.name === 'courses' && key === '7' && download === undefined;
+      if (interleave && when === 'before') download = downloadCourse(store);
+      const read = originalGet.call(this, key);
+      if (!interleave || when === 'before') return read;
+      return read.then((row) => {
+        download = downloadCourse(store);
+        return row;
+      });
+    });
+
+    const served = [{ id: '7', title: 'Cells, as listed now' }];
+    const delivered = await loadCourseList(store, async () => structuredClone(served));
+    expect(download).toBeDefined();
+    await download;
+
+    expect(delivered).toEqual(served);
+    const [row] = await rawRead<{ id: string; downloadedAt?: number }>(factory, 'courses');
+    expect(row?.downloadedAt).toBe(DOWNLOADED_AT);
   });
 });

@@ -20,10 +20,14 @@ export async function loadCourseList(store: LocalStore, fetchList: () => Promise
   try {
     const list = usableCourseList(await fetchList());
     if (!list) throw new Error('the server\'s course list is not a list of courses with ids');
-    // One course after the other, each its own write: rows written before a failure stay.
+    // One course after the other, each read and written back in a transaction of its own:
+    // rows written before a failure stay, and a download that stores the course meanwhile
+    // waits for the transaction (or runs before it), so its downloadedAt is never lost.
     for (const item of list) {
-      const stored = await store.courses.get(item.id);
-      await store.courses.put(courseRowFromServer(item, stored) as Course);
+      await store.transaction(['courses'], async ({ courses }) => {
+        const stored = await courses.get(item.id);
+        await courses.put(courseRowFromServer(item, stored));
+      });
     }
     return list;
   } catch (error) {

@@ -298,3 +298,46 @@ describe('the page coming back', () => {
     expect(stale.query.queryFn).toHaveBeenCalledTimes(2);
   });
 });
+
+describe('clearing when a session ends', () => {
+  test('stored results go, a run under way is abandoned and its late outcome ignored, and the next view runs afresh', async () => {
+    const courses = controlledQuery<string[]>();
+    const course = controlledQuery<string>();
+    const listView = observeView({ queryKey: ['courses'], queryFn: courses.queryFn });
+    courses.last().resolve(['first student course']);
+    const detailView = observeView({ queryKey: ['course', 'c1'], queryFn: course.queryFn });
+    await flush();
+    listView.stop();
+    const refreshing = cache.refetch(detailView.options);
+    const inFlight = course.last();
+    const shownBefore = detailView.shownAgain;
+
+    cache.clear();
+    // A refetch waiting for the abandoned run is released.
+    await refreshing;
+    expect(detailView.shownAgain).toBeGreaterThan(shownBefore);
+    expect(detailView.state()).toEqual({ data: undefined, isLoading: false, error: undefined });
+    inFlight.resolve('first student course, arriving late');
+    await flush();
+    expect(detailView.state().data).toBeUndefined();
+
+    // Within the freshness time, a new view of the list no longer gets the old result.
+    const nextList = observeView({ queryKey: ['courses'], queryFn: courses.queryFn });
+    expect(nextList.state().isLoading).toBe(true);
+    expect(courses.queryFn).toHaveBeenCalledTimes(2);
+    courses.last().resolve(['second student course']);
+    await flush();
+    expect(nextList.state().data).toEqual(['second student course']);
+  });
+
+  test('a retry waiting after a failure is not made once the cache was cleared', async () => {
+    const query = controlledQuery<string>();
+    const view = observeView({ queryKey: ['courses'], queryFn: query.queryFn });
+    query.last().reject(new Error('down'));
+    await flush();
+    cache.clear();
+    await vi.advanceTimersByTimeAsync(5_000);
+    expect(query.queryFn).toHaveBeenCalledTimes(1);
+    expect(view.state()).toEqual({ data: undefined, isLoading: false, error: undefined });
+  });
+});

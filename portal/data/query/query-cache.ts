@@ -110,6 +110,29 @@ export class QueryCache {
     this.entries.clear();
   }
 
+  // Forgets every stored result and error and abandons every run under way, whose outcome,
+  // whenever it comes, is ignored. Used when a session ends: the results belong to the
+  // student who was signed in. Views still observing a key see no result and no loading;
+  // the next view to observe it starts a run.
+  clear(): void {
+    for (const entry of [...this.entries.values()]) {
+      if (entry.discardTimer) clearTimeout(entry.discardTimer);
+      entry.discardTimer = null;
+      const run = entry.run;
+      if (run) {
+        this.abandon(run);
+        entry.run = null;
+        run.finish();
+      }
+      entry.hasData = false;
+      entry.data = undefined;
+      entry.dataUpdatedAt = 0;
+      entry.error = undefined;
+      if (entry.observers.size === 0) this.entries.delete(entry.hash);
+      else this.notify(entry);
+    }
+  }
+
   // A view starts observing the key of `options()`; the returned function ends that.
   // A missing result starts a run, a stale one a background run, a fresh one nothing.
   observe(options: () => AnyOptions, notify: () => void): () => void {

@@ -57,6 +57,13 @@ describe('ApiClient requests', () => {
     expect(sent[1]!.headers.Authorization).toBe('Bearer abc.def');
   });
 
+  it('leaves out a stored token that no header can carry, so the request reaches the server', async () => {
+    const { fetch, sent } = recordingFetch(() => new Response('{}'));
+    await client(fetch, 'abc\ndef').api.request({ method: 'GET', path: '/courses' });
+    await client(fetch, 'abc\u0100').api.request({ method: 'GET', path: '/courses' });
+    expect(sent.map((entry) => entry.headers.Authorization)).toEqual([undefined, undefined]);
+  });
+
   it('reads the token afresh for every request', async () => {
     const { fetch, sent } = recordingFetch(() => new Response('{}'));
     let token: string | null = 'first';

@@ -1,6 +1,7 @@
 import { ApiError } from './api-error';
 import { parseReplyBody } from './api-payload';
 import { joinApiUrl } from './api-url';
+import { canSendAsHeaderValue } from './header-value';
 
 // The HTTP client bound to the content server. It holds no state between requests: the
 // token is read afresh for every request, and nothing is retried, queued or merged.
@@ -64,7 +65,10 @@ export class ApiClient {
       headers['Content-Type'] = 'application/json';
     }
     const token = await this.options.readToken();
-    if (token) headers.Authorization = `Bearer ${token}`;
+    // A stored token that no header can carry (kept from before such tokens were refused at
+    // sign-in) is left out rather than failing the request here: the server's 401 then
+    // ends the session, instead of every request failing with no way out.
+    if (token && canSendAsHeaderValue(token)) headers.Authorization = `Bearer ${token}`;
 
     const limitMs = this.options.timeLimitMs;
     const abort = new AbortController();

@@ -85,6 +85,36 @@ describe('signIn', () => {
     await expect(signIn('a', 'b', serverAnswering(reply).client)).rejects.toThrow('the sign-in reply carried no session token');
   });
 
+  // Each would be stored and then fail every request before it is sent, or be sent changed.
+  it.each([
+    ['a line feed', 'abc\ndef'],
+    ['a carriage return', 'abc\rdef'],
+    ['a NUL', 'abc\u0000def'],
+    ['a tab', 'abc\tdef'],
+    ['another control character', 'abc\u0001def'],
+    ['DEL', 'abc\u007fdef'],
+    ['a C1 control character', 'abc\u0085def'],
+    ['a character above U+00FF', 'abc\u0100def'],
+    ['an emoji', 'abc\u{1F511}'],
+    ['a leading space', ' abc'],
+    ['a trailing space', 'abc '],
+    ['a trailing line break', 'abc\r\n'],
+    ['a leading non-breaking space', '\u00a0abc'],
+    ['only a space', ' '],
+  ])('fails for a token with %s', async (_case, token) => {
+    await expect(signIn('a', 'b', serverAnswering(JSON.stringify({ jwt: token })).client)).rejects.toThrow('cannot be sent in a header');
+  });
+
+  it.each([
+    ['a signed token', 'eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiI3In0.c2lnbmF0dXJl'],
+    ['one character', 'x'],
+    ['an inner space', 'abc def'],
+    ['Latin-1 letters', 'caf\u00e9\u00ff'],
+    ['every printable ASCII character', Array.from({ length: 0x5e }, (_, i) => String.fromCharCode(0x21 + i)).join('')],
+  ])('yields a token made of %s', async (_case, token) => {
+    expect(await signIn('a', 'b', serverAnswering(JSON.stringify({ jwt: token })).client)).toBe(token);
+  });
+
   it('fails with the status message for refused credentials', async () => {
     await expect(signIn('a', 'b', serverAnswering('{"error":{}}', 400).client)).rejects.toThrow('Request failed with status code 400');
   });

@@ -1,18 +1,21 @@
 import { ApiClient } from './api-client';
 import { signInToken, unwrapPayload } from './api-payload';
+import { canSendAsHeaderValue } from './header-value';
 import type { AssessmentUploadRecord, ProgressUploadRecord, SignInRequest } from './api-wire';
-import { clearToken, getToken } from '../session/session-token';
+import { endSession } from '../session/session-end';
+import { getToken } from '../session/session-token';
+import { SERVER_BASE_URL } from './server-base-url';
 
 // The five calls the portal makes to the content server, through the page's one ApiClient.
 
-export const SERVER_BASE_URL: string = __QUILLORN_SERVER_URL__;
+export { SERVER_BASE_URL };
 export const REQUEST_TIME_LIMIT_MS = 30_000;
 
-// The server no longer accepts the token: forget it and restart the whole front end at the
-// sign-in page of the application's own origin, which also drops everything held in memory.
+// The server no longer accepts the token: end the session, then restart the whole front end
+// at the sign-in page of the application's own origin.
 async function endRejectedSession(): Promise<void> {
   try {
-    await clearToken();
+    await endSession('rejected');
   } finally {
     window.location.assign('/login');
   }
@@ -49,11 +52,14 @@ export async function fetchCourseBundle(courseId: string, client: ApiClient = ap
 }
 
 // The texts go exactly as typed. A reply that carries no token, or an empty one, cannot
-// start a session, so it is a failed sign-in like any other.
+// start a session, so it is a failed sign-in like any other; so is a token that cannot be
+// sent back in a header as it was issued: stored, it would make every later request fail
+// before reaching the server, with no 401 ever to clear it.
 export async function signIn(identifier: string, password: string, client: ApiClient = apiClient): Promise<string> {
   const body: SignInRequest = { identifier, password };
   const token = signInToken(await client.request({ method: 'POST', path: '/auth/local', body }));
   if (!token) throw new Error('the sign-in reply carried no session token');
+  if (!canSendAsHeaderValue(token)) throw new Error('the sign-in reply carried a session token that cannot be sent in a header');
   return token;
 }
 

@@ -174,6 +174,13 @@ export class Selection<N extends TableName> {
     });
   }
 
+  // Whether the range from the first to the last wanted key holds at most twice as many
+  // records as are wanted, so that reading the range wastes little.
+  private async isDense(transaction: NativeTransaction, range: IDBKeyRange, wanted: number): Promise<boolean> {
+    const count = await transaction.request<number>(transaction.objectStore(this.table).count(range), 'read');
+    return count <= wanted * 2;
+  }
+
   private async read(transaction: NativeTransaction, recordRead: boolean): Promise<RowOf<N>[]> {
     if (this.field !== this.shape.primaryKey && !this.shape.indexes.includes(this.field)) {
       throw new StoreError(`"${this.field}" is neither the primary key nor an index of "${this.table}"`);
@@ -185,13 +192,27 @@ export class Selection<N extends TableName> {
     if (values.length === 0) return [];
 
     const store = transaction.objectStore(this.table);
-    const source: IDBObjectStore | IDBIndex = this.field === this.shape.primaryKey ? store : store.index(this.field);
-    const parts = await Promise.all(values.map((value) => transaction.request<RowOf<N>[]>(source.getAll(value), 'read')));
-    const rows = parts.length === 1 ? (parts[0] as RowOf<N>[]) : parts.flat();
+    const primary = this.field === this.shape.primaryKey;
+    const source: IDBObjectStore | IDBIndex = primary ? store : store.index(this.field);
+    let rows: RowOf<N>[];
+    const KeyRange = globalThis.IDBKeyRange as typeof IDBKeyRange | undefined;
+    if (KeyRange && primary && values.length >= DENSE_KEY_LIST && (await this.isDense(transaction, KeyRange.bound(values[0], values[values.length - 1]), values.length))) {
+      // Many primary keys that fill most of their range (the rows a sync just sent): one read
+      // of the range, keeping the wanted keys, costs far less than one request per key.
+      const wanted = new Set(values.map(keyIdentity));
+      const range = await transaction.request<RowOf<N>[]>(source.getAll(KeyRange.bound(values[0], values[values.length - 1])), 'read');
+      rows = range.filter((row) => wanted.has(keyIdentity((row as unknown as Fields)[this.shape.primaryKey] as StoreKey)));
+    } else {
+      const parts = await Promise.all(values.map((value) => transaction.request<RowOf<N>[]>(source.getAll(value), 'read')));
+      rows = parts.length === 1 ? (parts[0] as RowOf<N>[]) : parts.flat();
+    }
     if (readSet) readSet.keys(this.table, rows.map((row) => (row as unknown as Fields)[this.shape.primaryKey] as StoreKey));
     return rows;
   }
 }
+
+// At or above this many keys, a primary-key anyOf considers reading their whole range.
+const DENSE_KEY_LIST = 64;
 
 function requireKey(value: unknown, operation: string): asserts value is StoreKey {
   if (!isValidKey(value)) throw new StoreError(`${operation} needs a valid key, got ${describeValue(value)}`);

@@ -1,4 +1,94 @@
-// The course assessment (/courses/:courseId/assessment). Empty until the quiz is built.
-export function AssessmentView(_props: { courseId: string }) {
-  return null;
+import { useContext, useRef, useState } from 'preact/hooks';
+import { useAssessmentContent } from '../../data/assessment/assessment-content';
+import { attemptScore, correctCount, finishedAttempt, questionPositionPercent } from '../../data/assessment/assessment-scoring';
+import { storeFinishedAttempt } from '../../data/assessment/finish-attempt';
+import { LocalStoreContext } from '../../data/store/page-store';
+import { MediaImage } from '../media/MediaImage';
+import { AssessmentFinished } from './AssessmentFinished';
+import { AssessmentHeader } from './AssessmentHeader';
+import { QuestionCard } from './QuestionCard';
+import './assessment.css';
+
+// The course assessment (/courses/:courseId/assessment): the stored questions one at a
+// time, each choice checked on request, the attempt scored and stored at the end. Every
+// showing of the screen is a new attempt; leaving it unfinished stores nothing.
+export function AssessmentView({ courseId }: { courseId: string }) {
+  const store = useContext(LocalStoreContext);
+  const { questions, answers } = useAssessmentContent(courseId);
+  const [index, setIndex] = useState(0);
+  const [choices, setChoices] = useState<ReadonlyMap<string, string>>(new Map());
+  const [showResult, setShowResult] = useState(false);
+  const [finished, setFinished] = useState(false);
+  // A second press while the attempt is being stored would store it twice.
+  const storing = useRef(false);
+
+  if (questions.length === 0) {
+    return <p class="assessment-empty">No questions found. Download the course to access the assessment.</p>;
+  }
+
+  const correct = correctCount(questions, answers, choices);
+  if (finished) {
+    return <AssessmentFinished courseId={courseId} correct={correct} questionCount={questions.length} score={attemptScore(correct, questions.length)} />;
+  }
+
+  // The list can shrink under the attempt when a refreshed download removed questions.
+  const current = Math.min(index, questions.length - 1);
+  const question = questions[current]!;
+  const choicesOfQuestion = answers.filter((answer) => answer.questionId === question.id);
+  const chosen = choices.get(question.id);
+  const isLast = current === questions.length - 1;
+
+  const choose = (answerId: string) => {
+    setChoices((previous) => new Map(previous).set(question.id, answerId));
+    setShowResult(false);
+  };
+
+  const advance = async () => {
+    setShowResult(false);
+    if (!isLast) {
+      setIndex(current + 1);
+      return;
+    }
+    if (storing.current) return;
+    storing.current = true;
+    try {
+      await storeFinishedAttempt(store, finishedAttempt(courseId, questions, answers, choices, Date.now));
+      setFinished(true);
+    } catch (error) {
+      // Nothing was stored: the student stays on the last question and may press again.
+      console.error('storing the finished assessment failed:', error);
+    } finally {
+      storing.current = false;
+    }
+  };
+
+  return (
+    <div class="assessment">
+      <AssessmentHeader position={current + 1} questionCount={questions.length} percent={questionPositionPercent(current, questions.length)} />
+      <QuestionCard
+        question={question}
+        answers={choicesOfQuestion}
+        selectedAnswerId={chosen}
+        showResult={showResult}
+        onSelect={choose}
+        // The local copy when the course download kept one, so the image shows offline too.
+        renderImage={(url) => <MediaImage url={url} class="question-card__image" />}
+      />
+      <div class="assessment__actions">
+        {chosen !== undefined && !showResult ? (
+          <button type="button" class="assessment__check focus-ring responsive-transition" onClick={() => setShowResult(true)}>
+            Check Answer
+          </button>
+        ) : null}
+        <button
+          type="button"
+          class="assessment__next focus-ring responsive-transition dim-when-disabled"
+          disabled={chosen === undefined}
+          onClick={() => void advance()}
+        >
+          {isLast ? 'Finish' : 'Next Question'}
+        </button>
+      </div>
+    </div>
+  );
 }

@@ -1,4 +1,77 @@
-// The page of one course (/courses/:courseId). Empty until the course page is built.
-export function CourseDetailView(_props: { courseId: string }) {
-  return null;
+import { useContext, useState } from 'preact/hooks';
+import { courseQueryKey, lessonsQueryKey, loadCourse, loadLessons } from '../../data/courses/course-detail-queries';
+import { downloadCourse } from '../../data/download/course-downloader';
+import { unsavedMediaText } from '../../data/download/unsaved-media';
+import { useUnsavedMediaCount } from '../../data/download/use-unsaved-media';
+import { isLessonCompleted, overallProgress } from '../../data/progress/progress-figures';
+import { useProgressTracker } from '../../data/progress/progress-tracker';
+import { useQuery } from '../../data/query/use-query';
+import type { Lesson } from '../../data/store/schema';
+import { LocalStoreContext } from '../../data/store/page-store';
+import { useSyncStatusStore } from '../../data/sync/sync-status-store';
+import { fireAndForget } from '../../fire-and-forget';
+import { useOnlineStatus } from '../online/online-status';
+import { CourseDetailContent } from './CourseDetailContent';
+import { runDownloadAction } from './download-action';
+
+const NO_LESSONS: Lesson[] = [];
+
+export interface CourseDetailViewProps {
+  courseId: string;
+  // The download to run; the page's own unless a test gives another.
+  download?: typeof downloadCourse;
+}
+
+// The page of one course (/courses/:courseId): the course and its lessons from the local
+// store through the query cache, completion from the live progress rows, and the download.
+export function CourseDetailView({ courseId, download = downloadCourse }: CourseDetailViewProps) {
+  const store = useContext(LocalStoreContext);
+  const status = useSyncStatusStore();
+  const online = useOnlineStatus();
+  const [busy, setBusy] = useState(false);
+  const [percent, setPercent] = useState(0);
+  // Bumped after each download from this page, so the unsaved-files line is counted again.
+  const [downloads, setDownloads] = useState(0);
+
+  const enabled = courseId !== '';
+  const course = useQuery({ queryKey: courseQueryKey(courseId), queryFn: () => loadCourse(store, courseId), enabled });
+  const lessons = useQuery({ queryKey: lessonsQueryKey(courseId), queryFn: () => loadLessons(store, courseId), enabled });
+  const { progress } = useProgressTracker(courseId);
+
+  const lessonList = lessons.data ?? NO_LESSONS;
+  const downloaded = course.data !== undefined && course.data.downloadedAt !== undefined && course.data.downloadedAt !== null;
+  const unsaved = useUnsavedMediaCount(courseId, downloaded, downloads);
+
+  const startDownload = () => {
+    // The press handler checks again: the button may be pressed in the moment it turns disabled.
+    if (busy) return;
+    fireAndForget(
+      runDownloadAction({
+        courseId,
+        online,
+        status,
+        download,
+        setBusy,
+        setPercent,
+        refetchCourse: course.refetch,
+        refetchLessons: lessons.refetch,
+      }).finally(() => setDownloads((count) => count + 1)),
+      'the course download',
+    );
+  };
+
+  return (
+    <CourseDetailContent
+      courseId={courseId}
+      course={course.data}
+      lessons={lessonList}
+      isCompleted={(lessonId) => isLessonCompleted(progress, courseId, lessonId)}
+      overallProgress={overallProgress(lessonList, progress, courseId)}
+      online={online}
+      busy={busy}
+      percent={percent}
+      unsavedMediaText={unsavedMediaText(unsaved)}
+      onDownload={startDownload}
+    />
+  );
 }

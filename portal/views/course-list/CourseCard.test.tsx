@@ -1,5 +1,5 @@
 // @vitest-environment happy-dom
-import { cleanup, render } from '@testing-library/preact';
+import { cleanup, fireEvent, render } from '@testing-library/preact';
 import { afterEach, describe, expect, it } from 'vitest';
 import { CourseCard, type CourseCardCourse } from './CourseCard';
 import { CourseListContent } from './CourseListContent';
@@ -53,6 +53,18 @@ describe('CourseCard', () => {
     const link = container.querySelector('a')!;
     expect(link.querySelector('.course-card__meta')!.textContent).toBe(meta);
     expect([...link.children].map((child) => child.className.split(' ')[0])).toEqual(parts);
+  });
+
+  it('a cover that fails to load leaves the layout of a course without a cover; a new address is tried', () => {
+    const parts = (container: Element) => [...container.querySelector('a')!.children].map((child) => child.className.split(' ')[0]);
+    const { container, rerender } = render(<CourseCard course={full} />);
+    const { container: without } = render(<CourseCard course={{ ...full, thumbnailUrl: undefined }} />);
+    fireEvent.error(container.querySelector('img')!);
+    expect(container.querySelector('img')).toBeNull();
+    expect(parts(container)).toEqual(parts(without));
+
+    rerender(<CourseCard course={{ ...full, thumbnailUrl: 'https://localhost:8443/uploads/thumbnails/other.svg' }} />);
+    expect(container.querySelector('img')?.getAttribute('src')).toBe('https://localhost:8443/uploads/thumbnails/other.svg');
   });
 
   it('keeps an id with "/" and "?" inside one path segment of its link', () => {

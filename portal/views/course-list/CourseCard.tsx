@@ -1,3 +1,4 @@
+import { useState } from 'preact/hooks';
 import { Link } from '../router/Link';
 import { ProgressBar } from '../widgets/ProgressBar';
 import { courseDetailPath } from './course-path';
@@ -25,10 +26,15 @@ function shown(value: string | number | null | undefined): string {
 // One course in the list: the whole card is a link to the course's page.
 export function CourseCard({ course, progressPercent }: CourseCardProps) {
   const { thumbnailUrl, description } = course;
+  // The address whose image failed to load (offline, gone from the server). Such a card is
+  // laid out as one without a cover instead of showing a broken-image frame; another
+  // address gets its own chance.
+  const [failedCover, setFailedCover] = useState<string | null>(null);
+  const hasCover = typeof thumbnailUrl === 'string' && thumbnailUrl !== '' && thumbnailUrl !== failedCover;
   return (
     <Link to={courseDetailPath(course.id)} class="course-card focus-ring responsive-transition">
       {/* Loaded from its address as given: cover images are neither resolved nor cached. */}
-      {typeof thumbnailUrl === 'string' && thumbnailUrl !== '' ? <img class="course-card__thumbnail" src={thumbnailUrl} alt="" /> : null}
+      {hasCover ? <img class="course-card__thumbnail" src={thumbnailUrl} alt="" onError={() => setFailedCover(thumbnailUrl)} /> : null}
       <p class="course-card__meta">
         {shown(course.grade)}
         {' \u00b7 '}

@@ -1,6 +1,6 @@
 import type { ComponentChildren } from 'preact';
 import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
-import { clearToken } from '../../data/session/session-token';
+import { endSession } from '../../data/session/session-end';
 import { fireAndForget } from '../../fire-and-forget';
 import { CrossIcon, MenuIcon } from '../icons';
 import { OnlineIndicator } from '../online/OnlineIndicator';
@@ -16,9 +16,10 @@ export interface AppFrameProps {
   syncControl?: ComponentChildren;
 }
 
-// Only the token goes: stored courses, progress and cached results stay for the next sign-in.
+// The session ends (token and everything held in memory for it); stored courses and progress
+// stay for the next sign-in.
 async function signOut(): Promise<void> {
-  await clearToken();
+  await endSession('signed-out');
   navigate('/login', { replace: true });
 }
 

@@ -1,4 +1,36 @@
-// The progress overview ("/progress"). Empty until the progress page is built.
+import { useMemo } from 'preact/hooks';
+import { groupByCourse, overviewOfGroups } from '../../data/progress/progress-overview';
+import { useProgressLists } from '../../data/progress/progress-lists';
+import { ProgressCourseCard } from './ProgressCourseCard';
+import './progress.css';
+
+// The progress overview ("/progress"): everything is computed again from the three live
+// lists whenever one of them changes, also while the view is on screen.
 export function ProgressView() {
-  return null;
+  const { courses, progress, results } = useProgressLists();
+  // Grouped again only when their own list changed, so a new result does not redraw the topics.
+  const progressByCourse = useMemo(() => groupByCourse(progress), [progress]);
+  const resultsByCourse = useMemo(() => groupByCourse(results), [results]);
+  const shown = overviewOfGroups(courses, progressByCourse, resultsByCourse);
+  return (
+    <div class="progress-view">
+      <h2 class="progress-view__heading">Your Progress</h2>
+      {shown.length === 0 ? (
+        <p class="progress-view__empty">No downloaded courses yet. Download a course to start tracking progress.</p>
+      ) : (
+        <div class="progress-view__cards">
+          {shown.map((item) => (
+            <ProgressCourseCard
+              key={item.course.id}
+              title={item.course.title}
+              completion={item.completion}
+              avgScore={item.avgScore}
+              entries={item.entries}
+              results={item.results}
+            />
+          ))}
+        </div>
+      )}
+    </div>
+  );
 }

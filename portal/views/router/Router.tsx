@@ -1,5 +1,5 @@
 import { createContext, type ComponentChildren } from 'preact';
-import { useContext, useEffect, useState } from 'preact/hooks';
+import { useContext, useLayoutEffect, useState } from 'preact/hooks';
 import { readLocation, subscribeToLocation, type PageLocation } from './history';
 
 const LocationContext = createContext<PageLocation | null>(null);
@@ -8,7 +8,9 @@ const LocationContext = createContext<PageLocation | null>(null);
 // same path.
 export function Router({ children }: { children: ComponentChildren }) {
   const [location, setLocation] = useState(readLocation);
-  useEffect(() => {
+  // A layout effect, so that a redirect made while the first tree is committed (the
+  // session guard's) is shown in the first painted frame, not one frame later.
+  useLayoutEffect(() => {
     const update = () =>
       setLocation((shown) => {
         const now = readLocation();

@@ -13,7 +13,10 @@ vi.mock('../../data/session/session-token', async (importOriginal) => {
   return { ...real, getToken: vi.fn(real.getToken), takeStoredTokenHint: vi.fn((): boolean | null => null) };
 });
 // The course list asks the content server; these tests never reach one.
-vi.mock('../../data/server/server-calls', () => ({ fetchCourses: vi.fn(async () => Promise.reject(new Error('Network Error'))) }));
+vi.mock('../../data/server/server-calls', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('../../data/server/server-calls')>()),
+  fetchCourses: vi.fn(async () => Promise.reject(new Error('Network Error'))),
+}));
 
 afterEach(cleanup);
 

@@ -1,5 +1,5 @@
 import type { ComponentChildren } from 'preact';
-import { useEffect, useLayoutEffect, useState } from 'preact/hooks';
+import { useLayoutEffect, useState } from 'preact/hooks';
 import { getToken, takeStoredTokenHint } from '../../data/session/session-token';
 import { fireAndForget } from '../../fire-and-forget';
 import { navigate } from '../router/history';
@@ -21,7 +21,10 @@ export function SessionGuard({ children }: { children: ComponentChildren }) {
     if (hint === false) navigate('/login', { replace: true });
   }, [hint]);
 
-  useEffect(() => {
+  // Decided in a layout effect: the token read settles in a microtask, before the page
+  // is painted, so the first frame already shows the sign-in card or the frame instead
+  // of an empty page. (Plain effects run only after a frame.)
+  useLayoutEffect(() => {
     if (hint !== null) return;
     let active = true;
     const decide = async () => {

@@ -1,3 +1,4 @@
+import { useLayoutEffect, useRef } from 'preact/hooks';
 import './sign-in.css';
 
 export interface SignInFormProps {
@@ -14,6 +15,12 @@ export interface SignInFormProps {
 // The sign-in card. The browser's own input checks are off: whatever is typed goes to the
 // server, which alone decides. The inputs are still marked required for screen readers.
 export function SignInForm({ email, password, error, busy, onEmailInput, onPasswordInput, onSubmit }: SignInFormProps) {
+  // Typing works at once whenever the form is shown. The autofocus attribute would not do:
+  // the platform honours it only once per page load, and the form comes back after a
+  // sign-out without one.
+  const emailInput = useRef<HTMLInputElement>(null);
+  useLayoutEffect(() => emailInput.current?.focus(), []);
+
   return (
     <main class="sign-in">
       <div class="sign-in__card">
@@ -33,6 +40,7 @@ export function SignInForm({ email, password, error, busy, onEmailInput, onPassw
           <input
             class="sign-in__input"
             id="email"
+            ref={emailInput}
             type="text"
             inputMode="email"
             autocomplete="email"

@@ -8,25 +8,11 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "find_window.h"
+
 #include <stdio.h>
 #include <string.h>
 #include <unistd.h>
-
-static int has_title(Display* display, Window window, const char* title)
-{
-    Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-    Atom net_wm_name = XInternAtom(display, "_NET_WM_NAME", False);
-    Atom type;
-    int format;
-    unsigned long count, remaining;
-    unsigned char* value = NULL;
-    int match = 0;
-    if (XGetWindowProperty(display, window, net_wm_name, 0, 1024, False, utf8, &type, &format, &count, &remaining, &value) == Success && value) {
-        match = strcmp((const char*)value, title) == 0;
-        XFree(value);
-    }
-    return match;
-}
 
 // _NET_WM_ICON holds the icons one after another: width, height, then the pixels.
 static void print_icon_sizes(Display* display, Window window)
@@ -47,25 +33,6 @@ static void print_icon_sizes(Display* display, Window window)
     XFree(value);
 }
 
-static Window find_window(Display* display, Window parent, const char* title)
-{
-    Window root, parent_of, *children = NULL;
-    unsigned int count = 0;
-    if (!XQueryTree(display, parent, &root, &parent_of, &children, &count))
-        return 0;
-    Window found = 0;
-    for (unsigned int i = 0; i < count && !found; ++i) {
-        XWindowAttributes attributes;
-        if (has_title(display, children[i], title) && XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable)
-            found = children[i];
-        else
-            found = find_window(display, children[i], title);
-    }
-    if (children)
-        XFree(children);
-    return found;
-}
-
 int main(int argc, char** argv)
 {
     if (argc < 2) {
@@ -77,12 +44,7 @@ int main(int argc, char** argv)
         fprintf(stderr, "close-window: cannot open the display\n");
         return 2;
     }
-    Window window = 0;
-    for (int tries = 0; tries < 200 && !window; ++tries) {
-        window = find_window(display, DefaultRootWindow(display), argv[1]);
-        if (!window)
-            usleep(100 * 1000);
-    }
+    Window window = wait_for_window(display, argv[1]);
     if (!window) {
         fprintf(stderr, "close-window: no window titled \"%s\"\n", argv[1]);
         return 1;

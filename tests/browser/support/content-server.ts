@@ -4,7 +4,9 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import {
   ContentServerClient,
+  ensureDemoMedia,
   loadDemoAccount,
+  sharedMediaDir,
   startContentServer,
   type DemoAccount,
   type RunningContentServer,
@@ -25,7 +27,17 @@ export interface ContentServerFixture {
 // A content server for one test, on the port the portal under test was built against,
 // so every test starts with fresh sessions, behaviours and request counts. The worker's
 // data folder keeps the certificate from one test to the next.
-export const test = base.extend<{ contentServer: ContentServerFixture }, { contentServerDataDir: string }>({
+export const test = base.extend<{ contentServer: ContentServerFixture }, { contentServerDataDir: string; demoMediaDir: string }>({
+  // The demo media are made once per machine (half a minute on a busy one) before any test
+  // of the worker runs, so no test runs beside the making or pays for it in its own time.
+  demoMediaDir: [
+    // eslint-disable-next-line no-empty-pattern
+    async ({}, use) => {
+      await use((await ensureDemoMedia(sharedMediaDir())).dir);
+    },
+    { scope: 'worker', timeout: 300_000 },
+  ],
+
   contentServerDataDir: [
     // eslint-disable-next-line no-empty-pattern
     async ({}, use) => {
@@ -36,8 +48,8 @@ export const test = base.extend<{ contentServer: ContentServerFixture }, { conte
     { scope: 'worker' },
   ],
 
-  contentServer: async ({ contentServerDataDir }, use) => {
-    const server = await startContentServer({ port: CONTENT_SERVER_PORT, dataDir: contentServerDataDir });
+  contentServer: async ({ contentServerDataDir, demoMediaDir }, use) => {
+    const server = await startContentServer({ port: CONTENT_SERVER_PORT, dataDir: contentServerDataDir, mediaDir: demoMediaDir });
     const client = new ContentServerClient(server.origin, server.certPem);
     const demo = loadDemoAccount();
     try {

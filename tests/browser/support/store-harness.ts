@@ -23,7 +23,7 @@ export async function installStoreHarness(page: Page): Promise<void> {
   await page.evaluate(await harnessScript());
 }
 
-export async function putRows(page: Page, table: 'courses' | 'progress', rows: object[]): Promise<void> {
+export async function putRows(page: Page, table: 'courses' | 'progress' | 'assessments', rows: object[]): Promise<void> {
   await page.evaluate(
     async ([name, records]) => {
       const store = (window as unknown as StoreHarnessWindow).quillornStore;
@@ -35,4 +35,12 @@ export async function putRows(page: Page, table: 'courses' | 'progress', rows: o
 
 export async function courseRows(page: Page): Promise<Record<string, unknown>[]> {
   return page.evaluate(() => (window as unknown as StoreHarnessWindow).quillornStore.courses.toArray() as unknown as Promise<Record<string, unknown>[]>);
+}
+
+// Every record of a table as stored, ascending by primary key.
+export async function tableRows(page: Page, table: 'courses' | 'progress' | 'assessments'): Promise<Record<string, unknown>[]> {
+  return page.evaluate(
+    (name) => (window as unknown as StoreHarnessWindow).quillornStore[name as 'courses'].toArray() as unknown as Promise<Record<string, unknown>[]>,
+    table,
+  );
 }

@@ -6,6 +6,7 @@ import { fileURLToPath } from 'node:url';
 import { describe, expect, it } from 'vitest';
 import { parseCliOptions } from '../cli-options';
 import { ContentServerClient } from '../control-client';
+import { sharedMediaDir } from '../media/shared-media-dir';
 
 describe('command-line options', () => {
   it.each([
@@ -14,6 +15,8 @@ describe('command-line options', () => {
     [['--port=9443', '--data-dir', '/tmp/x', '--quiet'], { port: 9443, dataDir: '/tmp/x', quiet: true }],
     [['--no-controls', '--demo-account=/a.json'], { controls: false, demoAccountFile: '/a.json' }],
     [['--print-cert-path', '--data-dir=/d'], { command: 'print-cert-path', dataDir: '/d' }],
+    [['--media-dir', '/m', '--second-demo-account=/b.json'], { mediaDir: '/m', secondDemoAccountFile: '/b.json' }],
+    [['--make-media', '--data-dir', '/d'], { command: 'make-media', dataDir: '/d' }],
     [['--hash-password'], { command: 'hash-password' }],
     [['-h'], { command: 'help' }],
   ])('reads %j', (args, expected) => {
@@ -38,7 +41,7 @@ describe('start.sh', () => {
   it('prints port, certificate and a working demo account, serves, and stops cleanly on SIGTERM', async () => {
     const script = fileURLToPath(new URL('../start.sh', import.meta.url));
     const dataDir = mkdtempSync(join(tmpdir(), 'content-cli-'));
-    const child = spawn('bash', [script, '--port', '0', '--data-dir', dataDir], { stdio: ['ignore', 'pipe', 'pipe'] });
+    const child = spawn('bash', [script, '--port', '0', '--data-dir', dataDir, '--media-dir', sharedMediaDir()], { stdio: ['ignore', 'pipe', 'pipe'] });
     try {
       let output = '';
       child.stderr.on('data', (chunk: Buffer) => (output += chunk.toString()));
@@ -54,11 +57,14 @@ describe('start.sh', () => {
       expect(ready['base-url']).toBe(`https://localhost:${ready.port}/documents/api`);
       expect(ready.certificate).toBe(join(dataDir, 'cert.pem'));
       expect(output).not.toContain('warning');
+      expect(ready.media).toBe(sharedMediaDir());
 
       const { readFileSync } = await import('node:fs');
       const client = new ContentServerClient(`https://localhost:${ready.port}`, readFileSync(ready.certificate!, 'utf8'));
-      const token = await client.signIn(ready['demo-email']!, ready['demo-password']!);
-      expect((await client.request('GET', '/documents/api/courses', { headers: { Authorization: `Bearer ${token}` } })).status).toBe(200);
+      for (const [email, password] of [[ready['demo-email'], ready['demo-password']], [ready['second-email'], ready['second-password']]]) {
+        const token = await client.signIn(email!, password!);
+        expect((await client.request('GET', '/documents/api/courses', { headers: { Authorization: `Bearer ${token}` } })).status).toBe(200);
+      }
 
       const exitCode = new Promise((resolve) => child.once('exit', (code) => resolve(code)));
       child.kill('SIGTERM');
@@ -67,5 +73,6 @@ describe('start.sh', () => {
       if (child.exitCode === null) child.kill('SIGKILL');
       rmSync(dataDir, { recursive: true, force: true });
     }
-  });
+    // The first start on a machine makes the shared media, which may take half a minute.
+  }, 180_000);
 });

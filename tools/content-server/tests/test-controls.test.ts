@@ -177,7 +177,7 @@ describe('test controls', () => {
       expect(JSON.stringify(requests)).not.toContain('learn-offline');
 
       await t.client.clearRequests();
-      expect(await t.client.requests()).toEqual({ requests: [], counts: {} });
+      expect(await t.client.requests()).toEqual({ requests: [], counts: {}, mediaCounts: {} });
     });
   });
 
@@ -189,7 +189,7 @@ describe('test controls', () => {
       await t.client.request('POST', `${API}/progress/bulk`, { headers: { Authorization: `Bearer ${token}` }, body: { progress: [{ id: 1 }] } });
       await t.client.reset();
 
-      expect(await t.client.json('GET', '/__control/state')).toEqual({ routes: {}, courseList: null, sessions: expect.any(Number) });
+      expect(await t.client.json('GET', '/__control/state')).toEqual({ routes: {}, courseList: null, media: {}, held: [], sessions: expect.any(Number) });
       expect(await t.client.uploads()).toEqual({ progress: [], assessments: [] });
       expect((await t.client.requests()).counts).toEqual({});
       expect((await t.client.request('GET', `${API}/courses/7?populate=deep`, { headers: { Authorization: `Bearer ${token}` } })).status).toBe(200);

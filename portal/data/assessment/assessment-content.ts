@@ -1,0 +1,75 @@
+// The stored questions and answer choices of one course, through the query cache: the
+// questions under ["questions", course id] and their choices under
+// ["answers-for-course", course id].
+import { useContext, useEffect } from 'preact/hooks';
+import { fireAndForget } from '../../fire-and-forget';
+import { useQuery } from '../query/use-query';
+import type { LocalStore } from '../store/local-store';
+import { LocalStoreContext } from '../store/page-store';
+import type { Answer, Question } from '../store/schema';
+
+export function questionsQueryKey(courseId: string) {
+  return ['questions', courseId] as const;
+}
+
+export function answersQueryKey(courseId: string) {
+  return ['answers-for-course', courseId] as const;
+}
+
+// Every question of the course, whatever its lesson or assessment, in ascending id.
+export function loadQuestions(store: LocalStore, courseId: string): Promise<Question[]> {
+  return store.questions.where('courseId').equals(courseId).toArray();
+}
+
+// The choices together with the questions they were read for, so that a stored result
+// read for another list of questions can be told apart.
+export interface AnswersForQuestions {
+  questionIds: string;
+  answers: Answer[];
+}
+
+export function questionIdsSignature(questions: readonly Pick<Question, 'id'>[]): string {
+  return JSON.stringify(questions.map((question) => question.id));
+}
+
+// Ordered by question id, then by answer id within one question.
+export async function loadAnswers(store: LocalStore, questions: readonly Pick<Question, 'id'>[]): Promise<AnswersForQuestions> {
+  const answers = await store.answers.where('questionId').anyOf(questions.map((question) => question.id)).toArray();
+  return { questionIds: questionIdsSignature(questions), answers };
+}
+
+export interface AssessmentContent {
+  // Empty until read.
+  questions: Question[];
+  answers: Answer[];
+}
+
+const NONE: never[] = [];
+
+export function useAssessmentContent(courseId: string): AssessmentContent {
+  const store = useContext(LocalStoreContext);
+  const questionsQuery = useQuery({
+    queryKey: questionsQueryKey(courseId),
+    queryFn: () => loadQuestions(store, courseId),
+    enabled: courseId !== '',
+  });
+  const questions = questionsQuery.data ?? NONE;
+  const signature = questionIdsSignature(questions);
+
+  const answersQuery = useQuery({
+    queryKey: answersQueryKey(courseId),
+    queryFn: () => loadAnswers(store, questions),
+    enabled: courseId !== '' && questions.length > 0,
+  });
+  const readFor = answersQuery.data?.questionIds;
+  const { refetch } = answersQuery;
+
+  // The key names only the course: when a refreshed download brought other questions, the
+  // choices stored under it were read for the old list and would lack the new questions'
+  // choices until they went stale. Read them again for the list now shown.
+  useEffect(() => {
+    if (questions.length > 0 && readFor !== undefined && readFor !== signature) fireAndForget(refetch(), 'reading the answer choices again');
+  }, [signature, readFor, refetch, questions.length]);
+
+  return { questions, answers: answersQuery.data?.answers ?? NONE };
+}

@@ -1,0 +1,46 @@
+// The document viewer's own load path: the local media table, then the response cache,
+// then the network with the session token, storing what it downloads in both places so
+// that a document opened once online can be read offline later. It shares the keys and
+// stores of the media cache but not its code: its messages and its type rule are its own.
+import { MEDIA_CACHE_NAME, resolveMediaUrl } from '../media/media-cache';
+import type { LocalStore } from '../store/local-store';
+import { requestDocument } from './document-request';
+
+export const DOCUMENT_HTML_MESSAGE =
+  'The server returned an HTML page instead of a PDF. Check CORS headers and that the user has permission to access this document.';
+
+export function documentStatusMessage(status: number): string {
+  return `HTTP ${status} \u2014 could not download the document.`;
+}
+
+// The part of the Content-Type before its first ";", trimmed; else the type the platform
+// gave the body; else a PDF, since that is what the viewer shows.
+export function documentType(contentType: string, bodyType: string): string {
+  return contentType.split(';')[0]!.trim() || bodyType || 'application/pdf';
+}
+
+async function download(url: string, cache: Cache, store: LocalStore): Promise<Blob> {
+  const response = await requestDocument(url);
+  if (!response.ok) throw new Error(documentStatusMessage(response.status));
+  const contentType = response.headers.get('Content-Type') ?? '';
+  if (contentType.includes('text/html')) throw new Error(DOCUMENT_HTML_MESSAGE);
+  const body = await response.blob();
+  const type = documentType(contentType, body.type);
+  const bytes = new Blob([body], { type });
+  // Both writes finish before the document is shown, so a failure to keep it is seen.
+  await cache.put(url, new Response(bytes.slice(0, bytes.size, type), { status: 200, headers: { 'Content-Type': type } }));
+  await store.media.put({ url, blob: bytes, cachedAt: Date.now(), mimeType: type });
+  return bytes;
+}
+
+// The document's bytes, from wherever they are first found.
+export async function loadDocument(url: string, store: LocalStore): Promise<Blob> {
+  const resolved = resolveMediaUrl(url);
+  const entry = await store.media.get(resolved);
+  if (entry) return entry.blob;
+  const cache = await caches.open(MEDIA_CACHE_NAME);
+  const cached = await cache.match(resolved);
+  // Read from the response cache only; it is not copied into the media table.
+  if (cached) return cached.blob();
+  return download(resolved, cache, store);
+}

@@ -1,0 +1,298 @@
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { freshStore } from '../../../tests/unit-support/store-fixtures';
+import { FakeCacheStorage } from '../../../tests/unit-support/fake-response-cache';
+import { MediaCache } from '../media/media-cache';
+import type { MediaFetchFunction } from '../media/media-request';
+import { ApiError } from '../server/api-error';
+import type { LocalStore } from '../store/local-store';
+import { bundleMediaList } from './bundle-records';
+import { runCourseDownload, type CourseDownloadDependencies } from './course-downloader';
+import { mediaFigure } from './download-figures';
+import { countUnsavedMedia, unsavedMediaText } from './unsaved-media';
+
+const O = 'https://cms.example.test';
+const BASE = `${O}/documents/api`;
+const T0 = 1_700_000_000_000;
+
+interface BundleShape {
+  course: Record<string, unknown>;
+  lessons: Record<string, unknown>[];
+  questions: Record<string, unknown>[];
+  answers: Record<string, unknown>[];
+}
+
+function bundle(fields: Partial<BundleShape> = {}): BundleShape {
+  return {
+    course: { id: 'c1', title: 'Cells', grade: 7, subject: 'Biology', extra: { kept: true } },
+    lessons: [
+      { id: 'l1', courseId: 'c1', order: 1, title: 'One', mediaUrls: ['/uploads/a.mp4'] },
+      { id: 'l2', courseId: 'c1', order: 2, title: 'Two' },
+    ],
+    questions: [{ id: 'q1', courseId: 'c1', lessonId: 'l1', assessmentId: 'c1', text: 'Why?', mediaUrl: '' }],
+    answers: [{ id: 'a1', questionId: 'q1', text: 'Because', isCorrect: true }],
+    ...fields,
+  };
+}
+
+function mediaFiles(count: number): string[] {
+  return Array.from({ length: count }, (_, index) => `/uploads/file-${index}.png`);
+}
+
+function bundleWithMedia(urls: string[]): BundleShape {
+  return bundle({ lessons: [{ id: 'l1', courseId: 'c1', order: 1, title: 'One', mediaUrls: urls }], questions: [] });
+}
+
+// A download on a fresh store, with a real media cache in front of a fake network.
+function setUp(options: { payload?: () => Promise<unknown>; media?: (url: string) => Response | Promise<Response> } = {}) {
+  const { store } = freshStore();
+  const caches = new FakeCacheStorage();
+  const mediaRequests: string[] = [];
+  const fetch: MediaFetchFunction = async (url) => {
+    mediaRequests.push(url);
+    return options.media ? options.media(url) : new Response(new Uint8Array([1, 2, 3]), { headers: { 'Content-Type': 'image/png' } });
+  };
+  const media = new MediaCache({ baseUrl: BASE, store, caches: () => caches.asCacheStorage(), readToken: async () => 'tok', fetch });
+  let clock = T0;
+  let payload = options.payload ?? (async () => bundle());
+  const warnings: string[] = [];
+  const deps: CourseDownloadDependencies = {
+    store,
+    fetchBundle: () => payload(),
+    resolveMediaUrl: (u) => media.resolve(u),
+    cacheMedia: (u) => media.cacheMedia(u),
+    warn: (message) => warnings.push(message),
+    now: () => (clock += 1),
+  };
+  async function download(withProgress = true) {
+    const figures: number[] = [];
+    const outcome = runCourseDownload(deps, 'c1', withProgress ? (figure) => figures.push(figure) : undefined);
+    return { outcome: await outcome.catch((error: Error) => error), figures };
+  }
+  return {
+    store,
+    media,
+    mediaRequests,
+    warnings,
+    download,
+    serve(next: BundleShape) {
+      payload = async () => structuredClone(next);
+    },
+  };
+}
+
+async function contents(store: LocalStore) {
+  return {
+    courses: await store.courses.toArray(),
+    lessons: await store.lessons.toArray(),
+    questions: await store.questions.toArray(),
+    answers: await store.answers.toArray(),
+  };
+}
+
+describe('download figures', () => {
+  it.each([
+    [0, [5, 30, 60, 100]],
+    [1, [5, 30, 60, 95, 100]],
+    [2, [5, 30, 60, 78, 95, 100]],
+    [3, [5, 30, 60, 72, 83, 95, 100]],
+  ])('with %i media files the figures are %j', async (count, figures) => {
+    const { download } = setUp({ payload: async () => bundleWithMedia(mediaFiles(count)) });
+    expect((await download()).figures).toEqual(figures);
+  });
+
+  it('with 70 files the 47th reports 83 and the figures never go down', async () => {
+    const { download } = setUp({ payload: async () => bundleWithMedia(mediaFiles(70)) });
+    const { figures } = await download();
+    expect(figures).toHaveLength(74);
+    expect(figures[3 + 46]).toBe(83);
+    expect(figures.slice(-2)).toEqual([95, 100]);
+    expect(figures).toEqual([...figures].sort((a, b) => a - b));
+  });
+
+  it.each([
+    [46, 70, 83],
+    [0, 100, 60],
+    [99, 100, 95],
+    [0, 2, 78],
+    [0, 0, 95],
+  ])('file %i of %i reports %i', (index, count, figure) => {
+    expect(mediaFigure(index, count)).toBe(figure);
+  });
+});
+
+describe('what a download stores', () => {
+  it('stores the course with its first download time, lessons with resolved media and their own time, questions and answers', async () => {
+    const { store, download } = setUp({
+      payload: async () =>
+        bundle({
+          lessons: [
+            { id: 'l1', courseId: 'c1', order: 1, title: 'One', mediaUrls: ['/uploads/a.mp4', '', 'HTTPS://cdn.test/b.png', 'uploads/c.pdf'], note: 'kept' },
+            { id: 'l2', courseId: 'c1', order: 2, title: 'Two' },
+            { id: 'l3', courseId: 'c1', order: 3, title: 'Three', mediaUrls: null },
+          ],
+          questions: [
+            { id: 'q1', courseId: 'c1', lessonId: 'l1', assessmentId: 'c1', text: 'Why?', mediaUrl: '' },
+            { id: 'q2', courseId: 'c1', lessonId: null, assessmentId: 7, text: 'How?', mediaUrl: 'uploads/q.png' },
+          ],
+        }),
+    });
+    await download();
+    const stored = await contents(store);
+    // The clock ticks once per read: course first, then each lesson as it is prepared.
+    expect(stored.courses).toEqual([{ id: 'c1', title: 'Cells', grade: 7, subject: 'Biology', extra: { kept: true }, downloadedAt: T0 + 1 }]);
+    expect(stored.lessons).toEqual([
+      { id: 'l1', courseId: 'c1', order: 1, title: 'One', note: 'kept', downloadedAt: T0 + 2, mediaUrls: [`${O}/uploads/a.mp4`, '', 'HTTPS://cdn.test/b.png', `${O}/uploads/c.pdf`] },
+      { id: 'l2', courseId: 'c1', order: 2, title: 'Two', mediaUrls: [], downloadedAt: T0 + 3 },
+      { id: 'l3', courseId: 'c1', order: 3, title: 'Three', mediaUrls: [], downloadedAt: T0 + 4 },
+    ]);
+    expect(stored.questions).toEqual([
+      { id: 'q1', courseId: 'c1', lessonId: 'l1', assessmentId: 'c1', text: 'Why?' },
+      { id: 'q2', courseId: 'c1', lessonId: null, assessmentId: 7, text: 'How?', mediaUrl: `${O}/uploads/q.png` },
+    ]);
+    expect(stored.answers).toEqual([{ id: 'a1', questionId: 'q1', text: 'Because', isCorrect: true }]);
+  });
+
+  it('a second download keeps the first download time, gives lessons a new one, and keeps a lesson the server dropped', async () => {
+    const { store, download, serve } = setUp();
+    await download();
+    const first = await contents(store);
+    serve(bundle({ course: { id: 'c1', title: 'Cells, revised', grade: 8, subject: 'Biology' }, lessons: [{ id: 'l1', courseId: 'c1', order: 1, title: 'One again' }] }));
+    await download();
+    const second = await contents(store);
+    expect(second.courses).toEqual([{ id: 'c1', title: 'Cells, revised', grade: 8, subject: 'Biology', downloadedAt: first.courses[0]!.downloadedAt }]);
+    expect(second.lessons.map((lesson) => [lesson.id, lesson.title])).toEqual([
+      ['l1', 'One again'],
+      ['l2', 'Two'],
+    ]);
+    expect(second.lessons[0]!.downloadedAt).toBeGreaterThan(first.lessons[0]!.downloadedAt);
+  });
+
+  it('a course listed before it was downloaded gets its download time now', async () => {
+    const { store, download } = setUp();
+    await store.courses.put({ id: 'c1', title: 'Listed' });
+    await download();
+    expect((await store.courses.get('c1'))?.downloadedAt).toBe(T0 + 1);
+  });
+
+  it('runs the same steps without a progress callback', async () => {
+    const { store, mediaRequests, download } = setUp();
+    const { figures, outcome } = await download(false);
+    expect(figures).toEqual([]);
+    expect(outcome).toEqual({ failedMedia: [], mediaCount: 1 });
+    expect(await store.courses.get('c1')).toBeDefined();
+    expect(mediaRequests).toEqual([`${O}/uploads/a.mp4`]);
+  });
+});
+
+describe('a download that fails', () => {
+  const stored = bundle();
+  it.each([
+    ['no connection', async () => Promise.reject(ApiError.network()), 'Network Error', [5]],
+    ['a server error', async () => Promise.reject(ApiError.status(500)), 'Request failed with status code 500', [5]],
+    ['an answer without id', async () => bundle({ answers: [{ questionId: 'q1', text: 'x', isCorrect: false }] }), 'has no valid key', [5, 30]],
+    ['a lesson without id', async () => bundle({ lessons: [{ courseId: 'c1', order: 1, title: 'x' }] }), 'has no valid key', [5, 30]],
+    ['no answers list', async () => ({ course: stored.course, lessons: [], questions: [] }), 'has no "answers" list', [5, 30]],
+    ['a sign-in page instead of a bundle', async () => '<html>Sign in</html>', 'is not an object', [5, 30]],
+  ])('%s fails the download and leaves the store as it was', async (_case, payload, message, figures) => {
+    const { store, mediaRequests, download, serve } = setUp();
+    // An earlier download, with a different title, must survive untouched.
+    serve(bundle({ course: { id: 'c1', title: 'Before', grade: 7, subject: 'Biology' } }));
+    await download();
+    const before = await contents(store);
+    mediaRequests.length = 0;
+    const failing = setUpWith(store, payload);
+    const { outcome, figures: seen } = await failing.download();
+    expect((outcome as Error).message).toContain(message);
+    expect(seen).toEqual(figures);
+    expect(await contents(store)).toEqual(before);
+    expect(failing.mediaRequests).toEqual([]);
+  });
+
+  // A second downloader on the same store, fetching the given payload.
+  function setUpWith(store: LocalStore, payload: () => Promise<unknown>) {
+    const mediaRequests: string[] = [];
+    const deps: CourseDownloadDependencies = {
+      store,
+      fetchBundle: payload,
+      resolveMediaUrl: (u) => u,
+      cacheMedia: async (u) => void mediaRequests.push(u),
+      warn: () => {},
+      now: () => T0,
+    };
+    return {
+      mediaRequests,
+      async download() {
+        const figures: number[] = [];
+        const outcome = await runCourseDownload(deps, 'c1', (figure) => figures.push(figure)).catch((error: Error) => error);
+        return { outcome, figures };
+      },
+    };
+  }
+});
+
+describe('media files of a download', () => {
+  afterEach(() => vi.restoreAllMocks());
+
+  it('the media list keeps the server values in order, once each; a relative and an absolute name of one file stand twice', () => {
+    const list = bundleMediaList({
+      lessons: [
+        { id: 'l1', courseId: 'c1', order: 1, title: '', mediaUrls: ['/uploads/a.mp4', 'uploads/b.pdf', '/uploads/a.mp4'] },
+        { id: 'l2', courseId: 'c1', order: 2, title: '' },
+        { id: 'l3', courseId: 'c1', order: 3, title: '', mediaUrls: ['', `${O}/uploads/a.mp4`, 'uploads/b.pdf'] },
+      ],
+      questions: [
+        { id: 'q1', courseId: 'c1', text: '', mediaUrl: '/uploads/a.mp4' },
+        { id: 'q2', courseId: 'c1', text: '', mediaUrl: '' },
+        { id: 'q3', courseId: 'c1', text: '', mediaUrl: 'uploads/q.png' },
+      ],
+    });
+    expect(list).toEqual(['/uploads/a.mp4', 'uploads/b.pdf', '', `${O}/uploads/a.mp4`, 'uploads/q.png']);
+  });
+
+  it('one file named three ways is fetched once, and every entry advances the figure', async () => {
+    const { mediaRequests, download } = setUp({
+      payload: async () =>
+        bundle({
+          lessons: [
+            { id: 'l1', courseId: 'c1', order: 1, title: '', mediaUrls: ['/uploads/a.mp4'] },
+            { id: 'l2', courseId: 'c1', order: 2, title: '', mediaUrls: ['/uploads/a.mp4', `${O}/uploads/a.mp4`] },
+          ],
+          questions: [{ id: 'q1', courseId: 'c1', text: '', mediaUrl: '/uploads/a.mp4' }],
+        }),
+    });
+    const { figures } = await download();
+    expect(mediaRequests).toEqual([`${O}/uploads/a.mp4`]);
+    expect(figures).toEqual([5, 30, 60, 78, 95, 100]);
+  });
+
+  it('failed files are logged with the path as sent, the download completes, and the next download fetches only what is missing', async () => {
+    const failing = new Set([`${O}/uploads/missing.pdf`, `${O}/uploads/login.png`]);
+    const { store, media, mediaRequests, warnings, download } = setUp({
+      payload: async () => bundleWithMedia(['uploads/missing.pdf', '/uploads/ok.mp4', '', '/uploads/login.png']),
+      media: (url) => {
+        if (url.endsWith('missing.pdf') && failing.has(url)) return new Response('', { status: 404 });
+        if (url.endsWith('login.png') && failing.has(url)) return new Response('<html>', { headers: { 'Content-Type': 'text/html' } });
+        return new Response(new Uint8Array([7]), { headers: { 'Content-Type': 'application/octet-stream' } });
+      },
+    });
+    const first = await download();
+    expect(first.figures.at(-1)).toBe(100);
+    expect(first.outcome).toEqual({ failedMedia: ['uploads/missing.pdf', '', '/uploads/login.png'], mediaCount: 4 });
+    expect(warnings).toEqual(['Could not cache media: uploads/missing.pdf', 'Could not cache media: ', 'Could not cache media: /uploads/login.png']);
+    expect(await countUnsavedMedia(store, (url) => media.isHeld(url), 'c1')).toBe(2);
+
+    failing.clear();
+    mediaRequests.length = 0;
+    await download();
+    expect(mediaRequests).toEqual([`${O}/uploads/missing.pdf`, `${O}/uploads/login.png`]);
+    expect(await countUnsavedMedia(store, (url) => media.isHeld(url), 'c1')).toBe(0);
+  });
+
+  it('the course page line counts unsaved files', () => {
+    expect([0, 1, 3].map(unsavedMediaText)).toEqual([
+      null,
+      '1 file could not be saved for offline use. Re-sync to try again.',
+      '3 files could not be saved for offline use. Re-sync to try again.',
+    ]);
+  });
+});

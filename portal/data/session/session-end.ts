@@ -1,0 +1,39 @@
+import { clearToken } from './session-token';
+
+// Ending a session has one owner. Signing out and the server's rejection of the token both
+// come here: the token goes, then everything that keeps one student's data in memory (query
+// results, the sync status, ...) is told to forget it, so that whoever signs in next starts
+// with nothing of the previous student held in memory. Stored data stays as it is.
+
+export type SessionEndCause = 'signed-out' | 'rejected';
+
+export type SessionEndListener = (cause: SessionEndCause) => void;
+
+const listeners = new Set<SessionEndListener>();
+
+// Listeners are called at once, one after the other, when a session ends; the returned
+// function stops listening.
+export function onSessionEnd(listener: SessionEndListener): () => void {
+  listeners.add(listener);
+  return () => {
+    listeners.delete(listener);
+  };
+}
+
+// The caller moves on afterwards: signing out goes to the sign-in view inside the page, a
+// rejected token restarts the page there.
+export async function endSession(cause: SessionEndCause): Promise<void> {
+  try {
+    // The token first: work started in between then has no session to act for.
+    await clearToken();
+  } finally {
+    // Even when the token could not be removed, nothing of this student stays in memory.
+    for (const listener of [...listeners]) {
+      try {
+        listener(cause);
+      } catch (error) {
+        console.error('forgetting the ended session failed:', error);
+      }
+    }
+  }
+}

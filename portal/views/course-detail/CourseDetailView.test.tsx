@@ -1,0 +1,227 @@
+// @vitest-environment happy-dom
+import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import type { CourseDownloadOutcome, DownloadProgress } from '../../data/download/course-downloader';
+import { MediaCache } from '../../data/media/media-cache';
+import { MediaCacheContext } from '../../data/media/media-cache-context';
+import type { PageSignals } from '../../data/query/page-signals';
+import { QueryCache } from '../../data/query/query-cache';
+import { QueryCacheProvider } from '../../data/query/query-cache-provider';
+import type { LocalStore } from '../../data/store/local-store';
+import { LocalStoreContext } from '../../data/store/page-store';
+import { SyncStatusContext, SyncStatusStore, type SyncStatusRecord } from '../../data/sync/sync-status-store';
+import { course, freshStore, lesson, progressRow } from '../../../tests/unit-support/store-fixtures';
+import { FakeCacheStorage } from '../../../tests/unit-support/fake-response-cache';
+import { CourseDetailView } from './CourseDetailView';
+
+const O = 'https://cms.example.test';
+
+afterEach(cleanup);
+
+const quietPage: PageSignals = {
+  isVisible: () => true,
+  onVisibilityChange: () => () => undefined,
+  onConnectivityNotice: () => () => undefined,
+};
+
+function setOnline(online: boolean) {
+  Object.defineProperty(window.navigator, 'onLine', { configurable: true, get: () => online });
+  act(() => {
+    window.dispatchEvent(new Event(online ? 'online' : 'offline'));
+  });
+}
+
+// A download the test finishes by hand, reporting figures as it is told.
+function controlledDownload() {
+  let report: DownloadProgress = () => {};
+  let settle: { resolve: (outcome: CourseDownloadOutcome) => void; reject: (error: Error) => void } | undefined;
+  const calls: string[] = [];
+  return {
+    calls,
+    download: (courseId: string, onProgress?: DownloadProgress) => {
+      calls.push(courseId);
+      report = onProgress ?? (() => {});
+      return new Promise<CourseDownloadOutcome>((resolve, reject) => (settle = { resolve, reject }));
+    },
+    report: (figure: number) => act(() => report(figure)),
+    settle: () => settle!,
+  };
+}
+
+function renderPage(store: LocalStore, courseId: string, download = controlledDownload().download, status = new SyncStatusStore()) {
+  const caches = new FakeCacheStorage();
+  const media = new MediaCache({ baseUrl: `${O}/documents/api`, store, caches: () => caches.asCacheStorage(), fetch: async () => new Response('x') });
+  render(
+    <LocalStoreContext.Provider value={store}>
+      <MediaCacheContext.Provider value={media}>
+        <SyncStatusContext.Provider value={status}>
+          <QueryCacheProvider cache={new QueryCache(quietPage)}>
+            <CourseDetailView courseId={courseId} download={download} />
+          </QueryCacheProvider>
+        </SyncStatusContext.Provider>
+      </MediaCacheContext.Provider>
+    </LocalStoreContext.Provider>,
+  );
+  return { status, media, caches };
+}
+
+function bar(label: string): string | null {
+  return screen.queryByRole('progressbar', { name: label })?.getAttribute('aria-valuenow') ?? null;
+}
+
+function rows(): string[] {
+  return [...document.querySelectorAll('a.lesson-row')].map(
+    (row) => `${row.textContent}${row.querySelector('[aria-label="Completed"]') ? ' ✓' : ''} -> ${row.getAttribute('href')}`,
+  );
+}
+
+beforeEach(() => setOnline(true));
+
+describe('CourseDetailView, not downloaded', () => {
+  it('without a course record shows "Course", a bare " · " line and the download, which goes offline and back', async () => {
+    const { store } = freshStore();
+    renderPage(store, 'missing');
+    expect(screen.getByRole('heading', { level: 2 }).textContent).toBe('Course');
+    expect(document.querySelector('.course-detail__meta')?.textContent).toBe(' \u00b7 ');
+    const button = await screen.findByRole('button', { name: 'Download Course' });
+    expect((button as HTMLButtonElement).disabled).toBe(false);
+    setOnline(false);
+    expect((screen.getByRole('button', { name: 'Go online to download' }) as HTMLButtonElement).disabled).toBe(true);
+    setOnline(true);
+    expect((screen.getByRole('button', { name: 'Download Course' }) as HTMLButtonElement).disabled).toBe(false);
+    expect(screen.queryByRole('link', { name: 'Start Assessment' })).toBeNull();
+    expect(bar('Overall progress')).toBeNull();
+    expect(screen.queryByText('No lessons found for this course.')).toBeNull();
+  });
+
+  it('a listed course shows its title, grade and subject, and lessons stored before any download', async () => {
+    const { store } = freshStore();
+    await store.courses.put(course('7', { title: 'Fractions', grade: 5, subject: 'Maths' }));
+    await store.lessons.bulkPut([lesson('l1', '7', 1)]);
+    renderPage(store, '7');
+    await screen.findByRole('heading', { name: 'Fractions' });
+    expect(document.querySelector('.course-detail__meta')?.textContent).toBe('5 \u00b7 Maths');
+    await waitFor(() => expect(rows()).toEqual(['#1Lesson l1 -> /courses/7/lessons/l1']));
+  });
+});
+
+describe('the download action', () => {
+  it('runs with its figures, sets the sync status, keeps the bar at 100 until both lists are read again, then shows the downloaded course', async () => {
+    const { store } = freshStore();
+    await store.courses.put(course('c 1', { title: 'Cells' }));
+    const control = controlledDownload();
+    const status = new SyncStatusStore();
+    const seen: SyncStatusRecord[] = [];
+    let barAtSuccess: string | null = null;
+    status.subscribe((record) => {
+      seen.push(record);
+      if (record.status === 'success') barAtSuccess = bar('Downloading\u2026');
+    });
+    renderPage(store, 'c 1', control.download, status);
+    fireEvent.click(await screen.findByRole('button', { name: 'Download Course' }));
+
+    expect(control.calls).toEqual(['c 1']);
+    await waitFor(() => expect(bar('Downloading\u2026')).toBe('0'));
+    expect((screen.getByRole('button', { name: 'Download Course' }) as HTMLButtonElement).disabled).toBe(true);
+    expect(status.read()).toEqual({ status: 'syncing', downloadProgress: 0, error: null });
+    for (const figure of [5, 30, 60, 100]) control.report(figure);
+    await waitFor(() => expect(bar('Downloading\u2026')).toBe('100'));
+    expect(status.read().downloadProgress).toBe(100);
+
+    // What the download stored; the page only sees it once it reads again.
+    await store.courses.put(course('c 1', { title: 'Cells', downloadedAt: 1 }));
+    await store.lessons.bulkPut([lesson('b', 'c 1', 2), lesson('a', 'c 1', 2), lesson('z', 'c 1', 1)]);
+    await act(async () => control.settle().resolve({ failedMedia: [], mediaCount: 0 }));
+    expect(status.read().status).toBe('success');
+    expect(barAtSuccess).toBe('100');
+
+    await screen.findByRole('button', { name: 'Re-sync' });
+    await waitFor(() => expect(bar('Downloading\u2026')).toBeNull());
+    expect(rows()).toEqual([
+      '#1Lesson z -> /courses/c%201/lessons/z',
+      '#2Lesson a -> /courses/c%201/lessons/a',
+      '#2Lesson b -> /courses/c%201/lessons/b',
+    ]);
+    expect(screen.getByRole('link', { name: 'Start Assessment' }).getAttribute('href')).toBe('/courses/c%201/assessment');
+    expect(seen.map((record) => record.status)).toEqual(['syncing', 'syncing', 'syncing', 'syncing', 'syncing', 'syncing', 'success']);
+    expect(seen[1]!.error).toBeNull();
+  });
+
+  it('a failed download leaves its message in the sync status and makes the button usable again', async () => {
+    const { store } = freshStore();
+    const control = controlledDownload();
+    const status = new SyncStatusStore();
+    status.setError('an older failure');
+    renderPage(store, 'c1', control.download, status);
+    fireEvent.click(await screen.findByRole('button', { name: 'Download Course' }));
+    expect(status.read().error).toBeNull();
+    control.report(5);
+    await act(async () => control.settle().reject(new Error('Network Error')));
+    await waitFor(() => expect(bar('Downloading\u2026')).toBeNull());
+    expect(status.read()).toEqual({ status: 'error', downloadProgress: 5, error: 'Network Error' });
+    expect((screen.getByRole('button', { name: 'Download Course' }) as HTMLButtonElement).disabled).toBe(false);
+  });
+
+  it('going offline during a download keeps the button disabled after it ends; the download is not cancelled', async () => {
+    const { store } = freshStore();
+    const control = controlledDownload();
+    const status = new SyncStatusStore();
+    renderPage(store, 'c1', control.download, status);
+    fireEvent.click(await screen.findByRole('button', { name: 'Download Course' }));
+    setOnline(false);
+    const button = screen.getByRole('button', { name: 'Go online to download' }) as HTMLButtonElement;
+    expect(button.disabled).toBe(true);
+    fireEvent.click(button);
+    expect(control.calls).toHaveLength(1);
+    await act(async () => control.settle().resolve({ failedMedia: [], mediaCount: 0 }));
+    await waitFor(() => expect(bar('Downloading\u2026')).toBeNull());
+    expect(status.read().status).toBe('success');
+    expect((screen.getByRole('button', { name: 'Go online to download' }) as HTMLButtonElement).disabled).toBe(true);
+  });
+});
+
+describe('CourseDetailView, downloaded', () => {
+  it('shows completion marks and the overall bar from the live progress rows', async () => {
+    const { store } = freshStore();
+    await store.courses.put(course('c1', { downloadedAt: 5 }));
+    await store.lessons.bulkPut([lesson('l1', 'c1', 1), lesson('l2', 'c1', 2), lesson('l3', 'c1', 3)]);
+    await store.progress.put(progressRow('c1', 'l2'));
+    await store.progress.put(progressRow('c1', 'l3', { completionPercent: 99 }));
+    await store.progress.put(progressRow('other', 'l1'));
+    renderPage(store, 'c1');
+    await waitFor(() => expect(bar('Overall progress')).toBe('33'));
+    expect(rows().map((row) => row.split(' -> ')[0])).toEqual(['#1Lesson l1', '#2Lesson l2 ✓', '#3Lesson l3']);
+    await act(() => store.progress.put(progressRow('c1', 'l1')).then(() => undefined));
+    await waitFor(() => expect(bar('Overall progress')).toBe('67'));
+    expect((screen.getByRole('button', { name: 'Re-sync' }) as HTMLButtonElement).disabled).toBe(false);
+  });
+
+  it('without lessons says so and still offers the assessment; Re-sync is disabled offline', async () => {
+    const { store } = freshStore();
+    await store.courses.put(course('c1', { downloadedAt: 5 }));
+    renderPage(store, 'c1');
+    await screen.findByText('No lessons found for this course.');
+    expect(bar('Overall progress')).toBe('0');
+    setOnline(false);
+    expect((screen.getByRole('button', { name: 'Re-sync' }) as HTMLButtonElement).disabled).toBe(true);
+    expect(screen.getByRole('link', { name: 'Start Assessment' })).toBeTruthy();
+  });
+
+  it('says how many media files are not on the device until a download holds them', async () => {
+    const { store } = freshStore();
+    await store.courses.put(course('c1', { downloadedAt: 5 }));
+    await store.lessons.bulkPut([lesson('l1', 'c1', 1, { mediaUrls: [`${O}/uploads/a.mp4`, `${O}/uploads/b.pdf`, ''] })]);
+    await store.questions.bulkPut([{ id: 'q1', courseId: 'c1', text: 'Q', mediaUrl: `${O}/uploads/a.mp4` }]);
+    const control = controlledDownload();
+    const { media } = renderPage(store, 'c1', control.download);
+    await screen.findByText('2 files could not be saved for offline use. Re-sync to try again.');
+    await media.cacheMedia(`${O}/uploads/a.mp4`);
+    fireEvent.click(screen.getByRole('button', { name: 'Re-sync' }));
+    await act(async () => control.settle().resolve({ failedMedia: ['/uploads/b.pdf'], mediaCount: 2 }));
+    await screen.findByText('1 file could not be saved for offline use. Re-sync to try again.');
+    await media.cacheMedia(`${O}/uploads/b.pdf`);
+    fireEvent.click(screen.getByRole('button', { name: 'Re-sync' }));
+    await act(async () => control.settle().resolve({ failedMedia: [], mediaCount: 2 }));
+    await waitFor(() => expect(screen.queryByText(/could not be saved/)).toBeNull());
+  });
+});

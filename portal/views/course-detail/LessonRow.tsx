@@ -1,0 +1,33 @@
+import { CheckCircleIcon } from '../icons';
+import { Link } from '../router/Link';
+import { lessonPath } from './lesson-path';
+
+// What a row shows of a lesson.
+export interface LessonRowLesson {
+  id: string;
+  order: number;
+  title: string;
+}
+
+export interface LessonRowProps {
+  lesson: LessonRowLesson;
+  courseId: string;
+  completed: boolean;
+}
+
+// One lesson of the course page: the whole row is a link to the lesson.
+export function LessonRow({ lesson, courseId, completed }: LessonRowProps) {
+  return (
+    <Link to={lessonPath(courseId, lesson.id)} class="lesson-row focus-ring responsive-transition">
+      <span class="lesson-row__name">
+        <span class="lesson-row__order">#{String(lesson.order)}</span>
+        <span class="lesson-row__title">{lesson.title}</span>
+      </span>
+      {completed ? (
+        <span class="lesson-row__done" role="img" aria-label="Completed">
+          <CheckCircleIcon class="lesson-row__done-icon" />
+        </span>
+      ) : null}
+    </Link>
+  );
+}

@@ -1,0 +1,76 @@
+import { Component } from 'preact';
+import { ProgressBar } from '../widgets/ProgressBar';
+import { resultDate } from './result-date';
+
+export interface ProgressCourseCardProps {
+  title: string;
+  completion: number;
+  avgScore: number;
+  entries: readonly { id: number; topic: string; completionPercent: number; score: number }[];
+  results: readonly { id: number; completedAt: number; score: number }[];
+}
+
+type Entries = ProgressCourseCardProps['entries'];
+type Results = ProgressCourseCardProps['results'];
+
+// Drawn again only when handed another list: thousands of rows stay put while the rest changes.
+class TopicRows extends Component<{ entries: Entries }> {
+  override shouldComponentUpdate(next: { entries: Entries }): boolean {
+    return next.entries !== this.props.entries;
+  }
+
+  override render({ entries }: { entries: Entries }) {
+    return (
+      <div class="progress-card__section">
+        <h4 class="progress-card__heading">Topics</h4>
+        <ul class="progress-card__rows">
+          {entries.map((entry) => (
+            <li key={entry.id} class="progress-card__row">
+              <span>{entry.topic}</span>
+              <span class="tabular-nums">
+                {entry.completionPercent}% complete · {entry.score}% score
+              </span>
+            </li>
+          ))}
+        </ul>
+      </div>
+    );
+  }
+}
+
+class HistoryRows extends Component<{ results: Results }> {
+  override shouldComponentUpdate(next: { results: Results }): boolean {
+    return next.results !== this.props.results;
+  }
+
+  override render({ results }: { results: Results }) {
+    return (
+      <div class="progress-card__section">
+        <h4 class="progress-card__heading">Assessment History</h4>
+        <ul class="progress-card__rows">
+          {results.map((result) => (
+            <li key={result.id} class="progress-card__row">
+              <span>{resultDate(result.completedAt)}</span>
+              <span class="progress-card__score tabular-nums">{result.score}%</span>
+            </li>
+          ))}
+        </ul>
+      </div>
+    );
+  }
+}
+
+// One downloaded course: its two bars, the recorded topics and the assessment attempts.
+export function ProgressCourseCard({ title, completion, avgScore, entries, results }: ProgressCourseCardProps) {
+  return (
+    <article class="progress-card">
+      <h3 class="progress-card__title">{title}</h3>
+      <div class="progress-card__bars">
+        <ProgressBar label="Completion" value={completion} />
+        <ProgressBar label="Avg Score" value={avgScore} />
+      </div>
+      {entries.length > 0 ? <TopicRows entries={entries} /> : null}
+      {results.length > 0 ? <HistoryRows results={results} /> : null}
+    </article>
+  );
+}

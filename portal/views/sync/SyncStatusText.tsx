@@ -1,0 +1,25 @@
+export type SyncStatusTextLine =
+  | { readonly kind: 'failed'; readonly message: string }
+  | { readonly kind: 'unsent'; readonly count: number }
+  | { readonly kind: 'synced'; readonly at: number };
+
+function lineText(line: SyncStatusTextLine, locale?: string): string {
+  switch (line.kind) {
+    case 'failed':
+      return `Sync failed: ${line.message}`;
+    case 'unsent':
+      return `${line.count} not synced`;
+    case 'synced':
+      return `Synced ${new Intl.DateTimeFormat(locale, { hour: 'numeric', minute: '2-digit' }).format(new Date(line.at))}`;
+  }
+}
+
+// A live region that is always there, so that each new text is announced when it appears.
+export function SyncStatusText({ line, locale }: { line: SyncStatusTextLine | null; locale?: string }) {
+  const text = line ? lineText(line, locale) : '';
+  return (
+    <p class="sync-status" role="status" data-kind={line?.kind} title={text || undefined}>
+      {text}
+    </p>
+  );
+}

@@ -1,0 +1,220 @@
+// Runs inside Chromium for scripts/bench-sync.mjs. Each call measures one workload on a fresh
+// database, either through the portal's own code or through plain code doing the same work,
+// and returns milliseconds. The uploads go to the page's own origin, where the script answers
+// them; both sides send the same bodies there.
+import { render } from 'preact';
+import { progressOverview } from '../../portal/data/progress/progress-overview';
+import { ApiClient } from '../../portal/data/server/api-client';
+import { uploadAssessmentResults, uploadProgress } from '../../portal/data/server/server-calls';
+import { LocalStore } from '../../portal/data/store/local-store';
+import { LocalStoreContext } from '../../portal/data/store/page-store';
+import type { AssessmentResult, Course, ProgressRecord } from '../../portal/data/store/schema';
+import { syncAll } from '../../portal/data/sync/sync-all';
+import { ProgressCourseCard } from '../../portal/views/progress/ProgressCourseCard';
+import { ProgressView } from '../../portal/views/progress/ProgressView';
+
+type Side = 'portal' | 'plain';
+
+let counter = 0;
+const freshName = () => `sync-bench-${Date.now()}-${(counter += 1)}`;
+
+function requestDone<T>(request: IDBRequest<T>): Promise<T> {
+  return new Promise((resolve, reject) => {
+    request.onsuccess = () => resolve(request.result);
+    request.onerror = () => reject(request.error);
+  });
+}
+
+function transactionDone(transaction: IDBTransaction): Promise<void> {
+  return new Promise((resolve, reject) => {
+    transaction.oncomplete = () => resolve();
+    transaction.onabort = () => reject(transaction.error);
+  });
+}
+
+const progressRow = (i: number, courses: number): Omit<ProgressRecord, 'id'> => ({
+  courseId: `c${i % courses}`,
+  lessonId: `l${i}`,
+  subject: '',
+  topic: `Lesson ${i}`,
+  completionPercent: 100,
+  score: (i * 7) % 101,
+  completedAt: 1_765_000_000_000 + i,
+  synced: 0,
+});
+
+const resultRow = (i: number, courses: number): Omit<AssessmentResult, 'id'> => ({
+  courseId: `c${i % courses}`,
+  assessmentId: `c${i % courses}-${i}`,
+  answers: Array.from({ length: 10 }, (_, q) => ({ questionId: `q${q}`, answerId: `a${q}`, correct: q % 2 === 0 })),
+  score: (i * 13) % 101,
+  completedAt: 1_765_000_000_000 + i,
+  synced: 0,
+});
+
+async function seed(store: LocalStore, progress: number, results: number, courses: Course[]): Promise<void> {
+  await store.transaction(['progress', 'assessments', 'courses'], async (tables) => {
+    await tables.progress.bulkPut(Array.from({ length: progress }, (_, i) => progressRow(i, Math.max(courses.length, 1))));
+    await tables.assessments.bulkPut(Array.from({ length: results }, (_, i) => resultRow(i, Math.max(courses.length, 1))));
+    await tables.courses.bulkPut(courses);
+  });
+}
+
+const client = new ApiClient({
+  baseUrl: `${location.origin}/documents/api`,
+  timeLimitMs: 30_000,
+  readToken: async () => 'bench-token',
+  onUnauthorized: async () => undefined,
+});
+
+async function plainPost(path: string, body: unknown): Promise<void> {
+  const response = await fetch(`${location.origin}/documents/api${path}`, {
+    method: 'POST',
+    headers: { Accept: 'application/json', 'Content-Type': 'application/json', Authorization: 'Bearer bench-token' },
+    body: JSON.stringify(body),
+  });
+  if (!response.ok) throw new Error(`upload failed with ${response.status}`);
+  await response.text();
+}
+
+// Reads the unsent rows by index, posts them, and marks them in one read-write transaction.
+async function plainSync(database: IDBDatabase): Promise<void> {
+  for (const [table, path, member] of [
+    ['progress', '/progress/bulk', 'progress'],
+    ['assessments', '/assessments/bulk', 'results'],
+  ] as const) {
+    const read = database.transaction(table, 'readonly');
+    const rows = (await requestDone(read.objectStore(table).index('synced').getAll(0))) as { synced: number }[];
+    if (rows.length === 0) continue;
+    await plainPost(path, { [member]: rows });
+    const write = database.transaction(table, 'readwrite');
+    const store = write.objectStore(table);
+    for (const row of rows) store.put({ ...row, synced: 1 });
+    await transactionDone(write);
+  }
+  const read = database.transaction('courses', 'readonly');
+  const courses = (await requestDone(read.objectStore('courses').getAll())) as Course[];
+  courses.filter((course) => course.downloadedAt !== undefined);
+}
+
+async function openPlain(name: string): Promise<IDBDatabase> {
+  return requestDone(indexedDB.open(name, 1));
+}
+
+async function benchSync(side: Side): Promise<number> {
+  const store = new LocalStore({ databaseName: freshName() });
+  await seed(store, 10_000, 1_000, []);
+  const database = side === 'plain' ? await openPlain(store.databaseName) : null;
+  const started = performance.now();
+  if (side === 'portal') {
+    await syncAll({
+      store,
+      uploadProgress: (rows) => uploadProgress(rows, client),
+      uploadAssessmentResults: (rows) => uploadAssessmentResults(rows, client),
+      downloadCourse: async () => undefined,
+    });
+  } else {
+    await plainSync(database!);
+  }
+  const elapsed = performance.now() - started;
+  const check = await store.progress.where('synced').equals(0).toArray();
+  if (check.length !== 0) throw new Error('rows left unsent');
+  database?.close();
+  return elapsed;
+}
+
+const COURSES: Course[] = Array.from({ length: 10 }, (_, i) => ({ id: `c${i}`, title: `Course ${i}`, grade: 7, subject: 'Maths', downloadedAt: 1_700_000_000_000 }));
+
+function whenShown(container: HTMLElement, test: () => boolean): Promise<void> {
+  return new Promise((resolve) => {
+    if (test()) return resolve();
+    const observer = new MutationObserver(() => {
+      if (!test()) return;
+      observer.disconnect();
+      resolve();
+    });
+    observer.observe(container, { childList: true, subtree: true, characterData: true });
+  });
+}
+
+const topicRows = (container: HTMLElement) => container.querySelectorAll('.progress-card__row').length;
+const EXPECTED_ROWS = 10_000 + 1_000;
+
+// Plain code: read the three tables afresh, compute, draw the same cards.
+async function plainOverview(database: IDBDatabase, container: HTMLElement): Promise<void> {
+  const read = database.transaction(['courses', 'progress', 'assessments'], 'readonly');
+  const [courses, progress, results] = await Promise.all([
+    requestDone(read.objectStore('courses').getAll()),
+    requestDone(read.objectStore('progress').getAll()),
+    requestDone(read.objectStore('assessments').getAll()),
+  ]);
+  const shown = progressOverview(courses as Course[], progress as ProgressRecord[], results as AssessmentResult[]);
+  render(
+    <div>
+      {shown.map((item) => (
+        <ProgressCourseCard key={item.course.id} title={item.course.title} completion={item.completion} avgScore={item.avgScore} entries={item.entries} results={item.results} />
+      ))}
+    </div>,
+    container,
+  );
+}
+
+// 'show': from mounting to all rows on screen. 'update': from writing one record to its row on screen.
+async function benchProgressView(side: Side, phase: 'show' | 'update'): Promise<number> {
+  const store = new LocalStore({ databaseName: freshName() });
+  await seed(store, 10_000, 1_000, COURSES);
+  const container = document.createElement('div');
+  document.body.replaceChildren(container);
+  const database = side === 'plain' ? await openPlain(store.databaseName) : null;
+  const show = async () => {
+    if (side === 'portal') {
+      render(
+        <LocalStoreContext.Provider value={store}>
+          <ProgressView />
+        </LocalStoreContext.Provider>,
+        container,
+      );
+    } else {
+      await plainOverview(database!, container);
+    }
+    await whenShown(container, () => topicRows(container) === EXPECTED_ROWS);
+  };
+  let started = performance.now();
+  await show();
+  let elapsed = performance.now() - started;
+  if (phase === 'update') {
+    started = performance.now();
+    const record = { ...progressRow(99_999, 10), topic: 'The new one' };
+    if (side === 'portal') {
+      await store.progress.put(record);
+    } else {
+      const write = database!.transaction('progress', 'readwrite');
+      write.objectStore('progress').put(record);
+      await transactionDone(write);
+      await plainOverview(database!, container);
+    }
+    await whenShown(container, () => topicRows(container) === EXPECTED_ROWS + 1);
+    elapsed = performance.now() - started;
+  }
+  render(null, container);
+  database?.close();
+  return elapsed;
+}
+
+declare global {
+  interface Window {
+    runBenchmark(workload: string, side: Side): Promise<number>;
+  }
+}
+
+window.runBenchmark = (workload, side) => {
+  switch (workload) {
+    case 'syncAll':
+      return benchSync(side);
+    case 'progressShow':
+      return benchProgressView(side, 'show');
+    case 'progressUpdate':
+      return benchProgressView(side, 'update');
+  }
+  return Promise.reject(new Error(`no workload ${workload}`));
+};

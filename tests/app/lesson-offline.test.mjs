@@ -1,0 +1,134 @@
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { appOrigin, makeHome, RunningApp, waitFor } from './harness.mjs';
+import { appWithTestServer, demoAccount, port, TestContentServer } from './test-content-server.mjs';
+
+// Lesson 701 of course 7 names one file of every kind.
+const SERVER_ORIGIN = `https://localhost:${port}`;
+const LESSON_FILES = [
+  '/uploads/fractions/fractions-worksheet.pdf',
+  '/uploads/fractions/cutting-a-pizza.webm',
+  '/uploads/fractions/cutting-a-pizza.mp4',
+  '/uploads/fractions/three-eighths.ogg',
+  '/uploads/fractions/fraction-wall.png',
+].map((path) => SERVER_ORIGIN + path);
+
+let server;
+let app;
+before(async () => {
+  server = await TestContentServer.start();
+});
+after(async () => {
+  await app?.end();
+  await server?.stop();
+});
+
+// Moves inside the loaded portal, as a link would; it needs no server.
+function goInside(session, path) {
+  return session.execute('history.pushState(null, "", arguments[0]); dispatchEvent(new PopStateEvent("popstate"));', [path]);
+}
+
+// The keys of one table of the page's database.
+function storedKeys(session, table) {
+  return session.executeAsync(
+    `const done = arguments[arguments.length - 1];
+     const opening = indexedDB.open('LearningAppDB');
+     opening.onerror = () => done(null);
+     opening.onsuccess = () => {
+       const database = opening.result;
+       const reading = database.transaction(arguments[0]).objectStore(arguments[0]).getAllKeys();
+       reading.onsuccess = () => { done(reading.result); database.close(); };
+       reading.onerror = () => { done(null); database.close(); };
+     };`,
+    [table],
+  );
+}
+
+// Starts the clip muted (no sound device here) and reports whether it is playing with its time moving.
+async function playsFor(session, selector) {
+  const started = await session.executeAsync(
+    `const done = arguments[arguments.length - 1];
+     const media = document.querySelector(arguments[0]);
+     if (!media) return done('no element');
+     media.muted = true;
+     media.play().then(() => done('ok'), (error) => done(String(error)));`,
+    [selector],
+  );
+  assert.equal(started, 'ok', `${selector} did not start`);
+  return waitFor(
+    async () => {
+      const state = await session.execute('const m = document.querySelector(arguments[0]); return { paused: m.paused, time: m.currentTime, src: m.src };', [selector]);
+      return !state.paused && state.time > 0.3 ? state : null;
+    },
+    { what: `${selector} to play`, timeoutMs: 15_000 },
+  );
+}
+
+// The window's picture lags the page by a few frames (and the PDF display draws on its own):
+// let frames pass before taking one. Only the pictures wait like this; no check relies on it.
+async function screenshotWhenDrawn(session, name) {
+  await sleep(1_500);
+  await app.screenshot(name);
+}
+
+test('a downloaded lesson studied with the content server stopped', async () => {
+  app = await RunningApp.launch(makeHome(), { app: appWithTestServer });
+  const { session } = app;
+  await waitFor(async () => (await session.currentUrl()) === `${appOrigin}/login`, { what: 'the sign-in page' });
+  await session.sendKeys(await session.findElement('#email'), demoAccount.email);
+  await session.sendKeys(await session.findElement('#password'), demoAccount.password);
+  await session.click(await session.findElement('form button[type="submit"]'));
+  await waitFor(async () => (await session.currentUrl()) === `${appOrigin}/courses`, { what: 'the course list' });
+
+  await goInside(session, '/courses/7');
+  await waitFor(
+    () => session.execute('const b = [...document.querySelectorAll("main button")].find((x) => x.textContent === "Download Course" && !x.disabled); b?.click(); return Boolean(b);'),
+    { what: 'the download button', timeoutMs: 15_000 },
+  );
+  await waitFor(
+    async () => {
+      const held = (await storedKeys(session, 'media')) ?? [];
+      return LESSON_FILES.every((url) => held.includes(url));
+    },
+    { what: 'the lesson files to be held', timeoutMs: 60_000 },
+  );
+
+  await server.stop();
+  await goInside(session, '/courses/7/lessons/701');
+  const documentData = await waitFor(
+    () => session.execute('return document.querySelector("main .document-viewer object")?.getAttribute("data") ?? null'),
+    { what: 'the document frame', timeoutMs: 15_000 },
+  );
+  assert.match(documentData, /^blob:.+#toolbar=0&navpanes=0&scrollbar=1$/);
+
+  for (const selector of ['main video', 'main audio']) {
+    const state = await playsFor(session, selector);
+    assert.match(state.src, /^blob:/, `${selector} plays its local copy`);
+  }
+  const mp4 = await playsFor(session, 'main video:nth-of-type(1) ~ video');
+  assert.match(mp4.src, /^blob:/);
+  const image = await waitFor(
+    () => session.execute('const i = document.querySelector("main img.lesson-view__image"); return i && i.complete && i.naturalWidth > 0 ? i.src : null;'),
+    { what: 'the picture', timeoutMs: 10_000 },
+  );
+  assert.match(image, /^blob:/);
+  // Let the PDF display draw its pages before the picture is taken.
+  await waitFor(() => session.execute('return document.querySelector("main .document-viewer object").getBoundingClientRect().height >= 400'), { what: 'the document frame to have its height' });
+  await screenshotWhenDrawn(session, 'lesson-offline-document');
+  await session.execute('document.querySelector("main video").scrollIntoView({ block: "start" })');
+  await screenshotWhenDrawn(session, 'lesson-offline-players');
+  await session.execute('document.querySelector("main img.lesson-view__image").scrollIntoView({ block: "center" })');
+  await screenshotWhenDrawn(session, 'lesson-offline-picture');
+
+  await session.click(await session.findElement('main .lesson-view__complete'));
+  await waitFor(async () => ((await storedKeys(session, 'progress')) ?? []).length === 1, { what: 'the completion record' });
+  await goInside(session, '/courses/7');
+  await waitFor(
+    () => session.execute('return [...document.querySelectorAll("main a[href=\\"/courses/7/lessons/701\\"] [aria-label=\\"Completed\\"]")].length === 1'),
+    { what: 'the check mark on the lesson row', timeoutMs: 10_000 },
+  );
+  await screenshotWhenDrawn(session, 'lesson-offline-course-marked');
+  assert.equal(await app.close(), 0);
+  app = undefined;
+});

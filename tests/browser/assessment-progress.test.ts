@@ -1,0 +1,100 @@
+import AxeBuilder from '@axe-core/playwright';
+import type { Page } from '@playwright/test';
+import { expect, test, type ContentServerFixture } from './support/content-server';
+import { installStoreHarness, putRows, type StoreHarnessWindow } from './support/store-harness';
+
+async function seriousViolations(page: Page) {
+  const results = await new AxeBuilder({ page }).analyze();
+  return results.violations
+    .filter((violation) => violation.impact === 'serious' || violation.impact === 'critical')
+    .map((violation) => ({ id: violation.id, impact: violation.impact, targets: violation.nodes.map((node) => node.target) }));
+}
+
+const fractions = { id: '7', title: 'Fractions and Decimals', grade: 6, subject: 'Mathematics', downloadedAt: 1_700_000_000_000 };
+const questions = [
+  { id: 'q1', courseId: '7', lessonId: 'l1', assessmentId: 'a1', text: 'Which is larger?' },
+  { id: 'q2', courseId: '7', lessonId: 'l2', assessmentId: 'a1', text: 'What is one half of 8?' },
+];
+const answers = [
+  { id: 'a1', questionId: 'q1', text: 'One half', isCorrect: true },
+  { id: 'a2', questionId: 'q1', text: 'One third', isCorrect: false },
+  { id: 'b1', questionId: 'q2', text: 'Four', isCorrect: true },
+  { id: 'b2', questionId: 'q2', text: 'Two', isCorrect: false },
+];
+
+async function layOut(page: Page, contentServer: ContentServerFixture, rows: { progress?: object[]; assessments?: object[] } = {}) {
+  await contentServer.signInPage(page);
+  await installStoreHarness(page);
+  await putRows(page, 'courses', [fractions]);
+  await putRows(page, 'progress', rows.progress ?? []);
+  await putRows(page, 'assessments', rows.assessments ?? []);
+  await page.evaluate(
+    async ([questionRows, answerRows]) => {
+      const store = (window as unknown as StoreHarnessWindow).quillornStore;
+      await store.questions.bulkPut(questionRows as never);
+      await store.answers.bulkPut(answerRows as never);
+    },
+    [questions, answers] as const,
+  );
+}
+
+async function showPath(page: Page, path: string) {
+  await page.evaluate((target) => {
+    window.history.pushState(null, '', target);
+    window.dispatchEvent(new PopStateEvent('popstate'));
+  }, path);
+}
+
+test('the assessment asking, showing a verdict and finished, and the progress view after it: no serious or critical accessibility violation', async ({ page, contentServer }) => {
+  await layOut(page, contentServer);
+  await showPath(page, '/courses/7/assessment');
+  await expect(page.getByRole('radio', { name: 'One third' })).toBeVisible();
+  expect(await seriousViolations(page)).toEqual([]);
+
+  await page.getByRole('radio', { name: 'One third' }).click();
+  await page.getByRole('button', { name: 'Check Answer' }).click();
+  await expect(page.getByRole('radio', { name: /One third/ })).toContainText('\u2717 Incorrect');
+  expect(await seriousViolations(page)).toEqual([]);
+
+  await page.getByRole('button', { name: 'Next Question' }).click();
+  await page.getByRole('radio', { name: 'Four' }).click();
+  await page.getByRole('button', { name: 'Finish' }).click();
+  await expect(page.getByRole('heading', { name: 'Assessment Complete' })).toBeVisible();
+  await expect(page.getByText('1 / 2 correct')).toBeVisible();
+  await expect(page.getByText('50%', { exact: true })).toBeVisible();
+  expect(await seriousViolations(page)).toEqual([]);
+
+  // The finished attempt is on the progress page at once, and waits for the next sync.
+  await page.getByRole('link', { name: 'Progress' }).click();
+  await expect(page.getByText('Assessment History')).toBeVisible();
+  await expect(page.getByText('100% complete · 50% score')).toBeVisible();
+  await expect(page.locator('header p.sync-status')).toHaveText('2 not synced');
+  expect(await seriousViolations(page)).toEqual([]);
+});
+
+test('the header with a failed sync announced beside the button: no serious or critical accessibility violation', async ({ page, contentServer }) => {
+  await layOut(page, contentServer, { progress: [{ courseId: '7', lessonId: 'l1', subject: '', topic: 'Halves', completionPercent: 100, score: 100, completedAt: 1, synced: 0 }] });
+  await showPath(page, '/progress');
+  await contentServer.client.setRoute('progress', { status: 500 });
+  await page.getByRole('button', { name: 'Sync content and progress with server' }).click();
+  await expect(page.locator('header p.sync-status')).toHaveText('Sync failed: Request failed with status code 500');
+  expect(await seriousViolations(page)).toEqual([]);
+});
+
+for (const { locale, date } of [
+  { locale: 'en-US', date: '12/14/2025' },
+  { locale: 'de-DE', date: '14.12.2025' },
+]) {
+  test.describe(`under ${locale}`, () => {
+    test.use({ locale, timezoneId: 'Europe/Berlin' });
+
+    test(`the assessment history dates read ${date}`, async ({ page, contentServer }) => {
+      // 23:30 UTC on the 13th is already the 14th in Berlin: the local calendar date counts.
+      const completedAt = Date.UTC(2025, 11, 13, 23, 30);
+      await layOut(page, contentServer, { assessments: [{ courseId: '7', assessmentId: `7-${completedAt}`, answers: [], score: 67, completedAt, synced: 0 }] });
+      await showPath(page, '/progress');
+      const row = page.locator('li', { hasText: '67%' });
+      await expect(row).toHaveText(`${date}67%`);
+    });
+  });
+}

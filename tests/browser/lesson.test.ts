@@ -1,0 +1,289 @@
+import AxeBuilder from '@axe-core/playwright';
+import type { Page } from '@playwright/test';
+import { expect, test, type ContentServerFixture } from './support/content-server';
+import {
+  corsFor,
+  goInside,
+  lessonPath,
+  lessonRow,
+  objectUrlCounts,
+  pdfBytes,
+  putLessons,
+  putMediaEntry,
+  serveMedia,
+  SERVER_ORIGIN,
+  watchObjectUrls,
+  wavBytes,
+  type LessonRow,
+} from './support/lesson-fixtures';
+import { installStoreHarness, type StoreHarnessWindow } from './support/store-harness';
+
+const PNG = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAQAAAC1HAwCAAAAC0lEQVR42mNkYAAAAAYAAjCB0C8AAAAASUVORK5CYII=', 'base64');
+const media = (name: string) => `${SERVER_ORIGIN}/uploads/${name}`;
+const main = (page: Page) => page.locator('main');
+const title = (page: Page) => main(page).locator('.lesson-view__title');
+const markComplete = (page: Page) => page.getByRole('button', { name: 'Mark as Complete' });
+
+async function showLessons(page: Page, contentServer: ContentServerFixture, lessons: LessonRow[]): Promise<void> {
+  await watchObjectUrls(page);
+  await contentServer.signInPage(page);
+  await installStoreHarness(page);
+  await putLessons(page, lessons);
+}
+
+async function progressRows(page: Page): Promise<Record<string, unknown>[]> {
+  return page.evaluate(() => (window as unknown as StoreHarnessWindow).quillornStore.progress.toArray() as unknown as Promise<Record<string, unknown>[]>);
+}
+
+test('a lesson: back link, title, text, one element per media URL in order, two documents with the lesson\'s title', async ({ page, contentServer }) => {
+  const lesson = lessonRow({
+    id: 'l 1/x',
+    courseId: 'c/1',
+    title: 'Rivers and floods',
+    content: 'First paragraph.\n\nSecond one.',
+    mediaUrls: [media('a.pdf'), media('clip.webm'), media('talk.wav'), media('map.png'), media('pdf/notes')],
+  });
+  await showLessons(page, contentServer, [lesson]);
+  await serveMedia(page, (route, url) => {
+    const type = url.endsWith('.png') ? 'image/png' : 'application/pdf';
+    return route.fulfill({ status: 200, headers: { ...corsFor(page), 'Content-Type': type }, body: url.endsWith('.png') ? PNG : pdfBytes() });
+  });
+  await goInside(page, lessonPath(lesson));
+
+  await expect(title(page)).toHaveText('Rivers and floods');
+  await expect(main(page).getByRole('link', { name: '← Back to course' })).toHaveAttribute('href', '/courses/c%2F1');
+  await expect(main(page).locator('.lesson-content p')).toHaveText(['First paragraph.', 'Second one.']);
+  const kinds = main(page).locator('.lesson-view > :not(a, h2, .lesson-content, button)');
+  await expect(main(page).locator('.document-viewer')).toHaveCount(2);
+  await expect(kinds).toHaveCount(5);
+  const order = await kinds.evaluateAll((elements) => elements.map((element) => element.localName + '.' + element.className.split(' ')[0]));
+  expect(order).toEqual(['div.document-viewer', 'video.media-player__video', 'audio.media-player__audio', 'img.lesson-view__image', 'div.document-viewer']);
+  await expect(main(page).locator('.document-viewer__title')).toHaveText(['Rivers and floods', 'Rivers and floods']);
+  // Not held: played and shown from the network address.
+  await expect(main(page).locator('video')).toHaveAttribute('src', media('clip.webm'));
+  await expect(main(page).locator('img.lesson-view__image')).toHaveAttribute('src', media('map.png'));
+  await expect(main(page).locator('img.lesson-view__image')).toHaveAttribute('alt', '');
+
+  await main(page).getByRole('link', { name: '← Back to course' }).click();
+  await expect(page).toHaveURL(/\/courses\/c%2F1$/);
+});
+
+test('a lesson that is not stored: the heading "Lesson", nothing else, and "Mark as Complete" records nothing', async ({ page, contentServer }) => {
+  await showLessons(page, contentServer, []);
+  await goInside(page, '/courses/c1/lessons/missing');
+  await expect(title(page)).toHaveText('Lesson');
+  await expect(main(page).locator('.lesson-content, .document-viewer, .document-viewer__loading, video, audio, img')).toHaveCount(0);
+  await markComplete(page).click();
+  await markComplete(page).click();
+  // The button has done all it will once the page has answered another click.
+  await main(page).getByRole('link', { name: '← Back to course' }).focus();
+  expect(await progressRows(page)).toEqual([]);
+});
+
+test('"Mark as Complete" pressed twice records two lesson-completion records', async ({ page, contentServer }) => {
+  const lesson = lessonRow({ id: '10', courseId: '7', title: 'Tenths' });
+  await showLessons(page, contentServer, [lesson]);
+  await goInside(page, lessonPath(lesson));
+  await expect(title(page)).toHaveText('Tenths');
+  const before = Date.now();
+  await markComplete(page).click();
+  await expect.poll(async () => (await progressRows(page)).length).toBe(1);
+  await markComplete(page).click();
+  await expect.poll(async () => (await progressRows(page)).length).toBe(2);
+  const rows = await progressRows(page);
+  rows.forEach((row, index) => {
+    expect(row).toEqual({
+      id: index + 1,
+      courseId: '7',
+      lessonId: '10',
+      subject: '',
+      topic: 'Tenths',
+      completionPercent: 100,
+      score: 100,
+      completedAt: expect.any(Number),
+      synced: 0,
+    });
+    expect(row.completedAt as number).toBeGreaterThanOrEqual(before);
+  });
+  await expect(title(page)).toHaveText('Tenths');
+});
+
+test('the lesson block\'s look: markup at the text size, plain text smaller, a green button', async ({ page, contentServer }) => {
+  const markup = lessonRow({ id: 'm', content: '<h2>Heading</h2><ul><li>item</li></ul>' });
+  const plain = lessonRow({ id: 'p', content: 'one\n\ntwo' });
+  await showLessons(page, contentServer, [markup, plain]);
+  await goInside(page, lessonPath(markup));
+  const block = main(page).locator('.lesson-content');
+  await expect(block.locator('h2')).toHaveCSS('font-size', '16px');
+  await expect(block.locator('h2')).toHaveCSS('font-weight', '400');
+  await expect(block.locator('li')).toHaveCSS('list-style-type', 'none');
+  await expect(block).toHaveCSS('color', 'rgb(31, 41, 55)');
+  await expect(block).toHaveCSS('contain', 'paint');
+  await expect(block).toHaveCSS('margin-bottom', '24px');
+  await expect(markComplete(page)).toHaveCSS('background-color', 'rgb(22, 163, 74)');
+  await goInside(page, lessonPath(plain));
+  await expect(block).toHaveCSS('font-size', '14px');
+  await expect(block).toHaveCSS('line-height', '22.75px');
+  await expect(block.locator('p').nth(1)).toHaveText('two');
+});
+
+test.describe('hostile lesson markup: nothing runs, nothing navigates, the frame stays visible and usable', () => {
+  const rows: [string, string, ((page: Page) => Promise<void>)?][] = [
+    ['a script', `<script>window.pwned = 'script'</script>`],
+    ['event handlers', `<img src="nowhere.png" onerror="window.pwned='onerror'"><p onmouseover="window.pwned='hover'" id="hover-me">hover</p>`, (page) => main(page).getByText('hover').hover()],
+    ['a javascript: link', `<a href="javascript:window.pwned='link'">Click me</a>`, (page) => main(page).getByText('Click me').click()],
+    ['<base>', `<base href="https://evil.example/">`],
+    ['a meta refresh', `<meta http-equiv="refresh" content="0;url=https://evil.example/refresh">`],
+    ['a form posting elsewhere', `<form action="https://evil.example/steal" method="post"><input name="q" value="x"><button type="submit">Send</button></form>`],
+    ['a style sheet hiding the header', `<style>header, aside, .app-header, .sidebar { display: none !important }</style>`],
+    ['a fixed overlay', `<div id="overlay" style="position: fixed; inset: 0; z-index: 2147483647; background-color: rgb(255, 0, 0)">Overlay</div>`],
+    ['srcdoc frames', `<iframe srcdoc="<script>parent.pwned='frame'</script>"></iframe><frameset><frame src="https://evil.example/f"></frameset>`],
+    ['SVG with a script', `<svg><script>window.pwned='svg'</script><a href="javascript:window.pwned='svg-link'"><text y="20">svg link</text></a></svg>`],
+    ['objects and embeds', `<object data="https://evil.example/o.pdf"></object><embed src="https://evil.example/e.swf">`],
+    ['a link into a new window', `<a href="https://evil.example/new" target="_blank">Open</a>`],
+  ];
+  for (const [situation, hostile, act] of rows) {
+    test(situation, async ({ page, contentServer }) => {
+      const dialogs: string[] = [];
+      page.on('dialog', (dialog) => {
+        dialogs.push(dialog.message());
+        void dialog.dismiss();
+      });
+      const evil: string[] = [];
+      await page.route('**://evil.example/**', (route) => {
+        evil.push(route.request().url());
+        return route.fulfill({ status: 204 });
+      });
+      const lesson = lessonRow({ id: 'h', title: 'Hostile', content: `<p>Lesson text survives</p>${hostile}<p>After it</p>` });
+      await showLessons(page, contentServer, [lesson]);
+      const origin = new URL(page.url()).origin;
+      await goInside(page, lessonPath(lesson));
+      await expect(main(page).getByText('Lesson text survives')).toBeVisible();
+      await expect(main(page).getByText('After it')).toBeVisible();
+      if (act) await act(page);
+
+      expect(await main(page).locator('.lesson-content').evaluate((block) => block.querySelectorAll('script, style, base, meta, link, form, input, button, iframe, frame, object, embed, svg, [onerror], [onmouseover], [target]').length)).toBe(0);
+      expect(await page.evaluate(() => document.baseURI)).toBe(`${origin}${lessonPath(lesson)}`);
+      await expect(page.getByRole('heading', { name: 'Student Portal' })).toBeVisible();
+      // The frame still takes clicks: its navigation moves the page.
+      await page.getByRole('navigation', { name: 'Main navigation' }).getByRole('link', { name: /Progress/ }).click();
+      await expect(page).toHaveURL(`${origin}/progress`);
+      await page.goBack();
+      await expect(page).toHaveURL(`${origin}${lessonPath(lesson)}`);
+      await expect(main(page).getByText('Lesson text survives')).toBeVisible();
+
+      expect(await page.evaluate(() => (window as unknown as { pwned?: string }).pwned)).toBeUndefined();
+      expect(dialogs).toEqual([]);
+      expect(evil).toEqual([]);
+      expect(page.context().pages()).toHaveLength(1);
+    });
+  }
+
+  test('ordinary formatting survives', async ({ page, contentServer }) => {
+    const thumbnail = `${SERVER_ORIGIN}/uploads/thumbnails/fractions.svg`;
+    const lesson = lessonRow({
+      id: 'f',
+      content: `<h2>Heading</h2><ol><li><strong>bold</strong> and <em>slanted</em></li></ol>
+        <table><tbody><tr><th>Year</th><td colspan="2">1900</td></tr></tbody></table>
+        <p><a href="https://example.org/more" title="More">Read more</a> <span style="color: rgb(220, 38, 38); position: absolute">red</span></p>
+        <img src="${thumbnail}" alt="A diagram" width="120">`,
+    });
+    await showLessons(page, contentServer, [lesson]);
+    await goInside(page, lessonPath(lesson));
+    const block = main(page).locator('.lesson-content');
+    await expect(block.locator('h2')).toHaveText('Heading');
+    await expect(block.locator('ol > li > strong')).toHaveText('bold');
+    await expect(block.locator('ol > li > em')).toHaveText('slanted');
+    await expect(block.locator('td')).toHaveAttribute('colspan', '2');
+    await expect(block.getByRole('link', { name: 'Read more' })).toHaveAttribute('href', 'https://example.org/more');
+    await expect(block.locator('span')).toHaveCSS('color', 'rgb(220, 38, 38)');
+    await expect(block.locator('span')).toHaveCSS('position', 'static');
+    const image = block.getByRole('img', { name: 'A diagram' });
+    await expect(image).toHaveAttribute('width', '120');
+    await expect.poll(() => image.evaluate((element) => (element as HTMLImageElement).naturalWidth)).toBeGreaterThan(0);
+  });
+});
+
+test.describe('media player', () => {
+  test('a held clip plays from an object URL, released when the lesson is left', async ({ page, contentServer }) => {
+    const lesson = lessonRow({ id: 'a', mediaUrls: [media('talk.wav'), media('map.png')] });
+    await showLessons(page, contentServer, [lesson]);
+    await putMediaEntry(page, media('talk.wav'), wavBytes(), 'audio/wav');
+    await putMediaEntry(page, media('map.png'), PNG, 'image/png');
+    const requests = await serveMedia(page, (route) => route.abort());
+    await goInside(page, lessonPath(lesson));
+
+    const audio = main(page).locator('audio');
+    await expect(audio).toHaveAttribute('src', /^blob:/);
+    await expect(audio).toHaveAttribute('aria-label', 'Audio content');
+    await expect(audio).toHaveCSS('margin-bottom', '16px');
+    await expect.poll(() => audio.evaluate((element) => (element as HTMLAudioElement).readyState)).toBeGreaterThanOrEqual(1);
+    const image = main(page).locator('img.lesson-view__image');
+    await expect(image).toHaveAttribute('src', /^blob:/);
+    await expect.poll(() => image.evaluate((element) => (element as HTMLImageElement).naturalWidth)).toBe(1);
+    expect(requests).toEqual([]);
+    expect(await objectUrlCounts(page)).toEqual({ live: 2, made: 2 });
+
+    await goInside(page, '/courses/c1');
+    await expect(audio).toHaveCount(0);
+    expect(await objectUrlCounts(page)).toEqual({ live: 0, made: 2 });
+  });
+
+  test('the placeholder pulses while the source is looked up; an object URL that arrives after leaving is released at once', async ({ page, contentServer }) => {
+    const lesson = lessonRow({ id: 'v', mediaUrls: [media('clip.webm')] });
+    await showLessons(page, contentServer, [lesson]);
+    await putMediaEntry(page, media('clip.webm'), wavBytes(), 'video/webm');
+    // A write transaction on the media table that stays open holds every read of it back.
+    await page.evaluate(async () => {
+      const database = await new Promise<IDBDatabase>((resolve, reject) => {
+        const opening = indexedDB.open('LearningAppDB');
+        opening.onsuccess = () => resolve(opening.result);
+        opening.onerror = () => reject(opening.error);
+      });
+      const table = database.transaction('media', 'readwrite').objectStore('media');
+      const hold = { on: true };
+      const keepBusy = () => {
+        if (hold.on) table.get('nothing').onsuccess = keepBusy;
+      };
+      keepBusy();
+      (window as unknown as { releaseMedia: () => void }).releaseMedia = () => (hold.on = false);
+    });
+    await goInside(page, lessonPath(lesson));
+    const placeholder = main(page).getByRole('img', { name: 'Loading media…' });
+    await expect(placeholder).toHaveCSS('height', '48px');
+    await expect(placeholder).toHaveCSS('background-color', 'rgb(229, 231, 235)');
+    await expect(placeholder).toHaveCSS('border-radius', '8px');
+    await expect(placeholder).toHaveCSS('animation-duration', '2s');
+
+    await goInside(page, '/courses/c1');
+    await expect(placeholder).toHaveCount(0);
+    expect(await objectUrlCounts(page)).toEqual({ live: 0, made: 0 });
+    await page.evaluate(() => (window as unknown as { releaseMedia: () => void }).releaseMedia());
+    await expect.poll(async () => (await objectUrlCounts(page)).made).toBe(1);
+    expect(await objectUrlCounts(page)).toEqual({ live: 0, made: 1 });
+  });
+});
+
+test('a lesson with every kind of media has no serious or critical accessibility violation', async ({ page, contentServer }) => {
+  const lesson = lessonRow({
+    id: 'all',
+    title: 'Every kind',
+    content: '<h2>Notes</h2><p>Some <strong>text</strong>.</p>',
+    mediaUrls: [media('a.pdf'), media('clip.webm'), media('talk.wav'), media('map.png'), media('missing.pdf')],
+  });
+  await showLessons(page, contentServer, [lesson]);
+  await putMediaEntry(page, media('a.pdf'), pdfBytes(), 'application/pdf');
+  await putMediaEntry(page, media('talk.wav'), wavBytes(), 'audio/wav');
+  await putMediaEntry(page, media('map.png'), PNG, 'image/png');
+  await serveMedia(page, (route) => route.fulfill({ status: 404, headers: corsFor(page), body: '' }));
+  await goInside(page, lessonPath(lesson));
+  await expect(main(page).locator('.document-viewer object')).toHaveAttribute('data', /^blob:/);
+  await expect(main(page).locator('.document-viewer__error')).toBeVisible();
+  await expect(main(page).locator('audio')).toHaveAttribute('src', /^blob:/);
+  await expect(main(page).locator('img.lesson-view__image')).toHaveAttribute('src', /^blob:/);
+  const results = await new AxeBuilder({ page }).analyze();
+  const serious = results.violations
+    .filter((violation) => violation.impact === 'serious' || violation.impact === 'critical')
+    .map((violation) => ({ id: violation.id, targets: violation.nodes.map((node) => node.target) }));
+  expect(serious).toEqual([]);
+});
