@@ -3,6 +3,8 @@ import './views/style/tokens.css';
 import './views/style/base.css';
 import { QueryCache } from './data/query/query-cache';
 import { QueryCacheProvider } from './data/query/query-cache-provider';
+import { moveTokenFromPageStorage } from './data/session/session-token';
+import { fireAndForget } from './fire-and-forget';
 import { onSessionEnd } from './data/session/session-end';
 import { pageSyncService } from './data/sync/page-sync';
 import { App } from './views/App';
@@ -10,6 +12,10 @@ import { Router } from './views/router/Router';
 
 const root = document.getElementById('root');
 if (!root) throw new Error('the host document has no element "root" to attach the portal to');
+
+// A token an older build left in the page's storage moves into the shell's protected
+// store before the session guard first reads.
+fireAndForget(moveTokenFromPageStorage(), 'moving the session token');
 
 // One cache of query results for the life of the page, made before the view tree exists.
 const queryCache = new QueryCache();

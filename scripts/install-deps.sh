@@ -7,12 +7,14 @@ cd "$(dirname "$0")/.."
 packages=(
   # build
   cmake ninja-build g++ pkg-config git ca-certificates
-  libbrotli-dev nlohmann-json3-dev libglib2.0-dev libsoup-3.0-dev libwebkit2gtk-4.1-dev
+  libbrotli-dev nlohmann-json3-dev libglib2.0-dev libsoup-3.0-dev libwebkit2gtk-4.1-dev libsecret-1-dev
   # tests and measurements
   libgtest-dev libgmock-dev googletest libbenchmark-dev clang-14 libclang-rt-14-dev hyperfine
   chromium xvfb xauth webkit2gtk-driver dbus-daemon
   # the Debian package: its library dependencies and its checks
   dpkg-dev desktop-file-utils appstream lintian
+  # a secret service for the session token tests, and gdbus to see it is up
+  gnome-keyring libglib2.0-bin
   # the web view's runtime: GL for the web process, its sandbox, codecs for lesson media,
   # fonts (text and the emoji the views show as icons)
   libgl1-mesa-dri bubblewrap gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav gstreamer1.0-gl

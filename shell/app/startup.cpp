@@ -59,11 +59,13 @@ platform::WebViewSettings web_view_settings(const AppDescription& description, c
         settings.document_start_scripts.push_back(script);
     settings.host_channel = platform::HostChannel {
         host.bridge().relay_script(),
-        [&host, label = description.window.label, log = flavour.host_calls](const platform::HostCall& call) {
-            auto answer = host.bridge().handle_call({ call.origin, call.from_main_frame, label, call.message });
-            if (log == HostCallLog::ToStandardError)
-                log_host_call(call, answer);
-            return answer;
+        [&host, label = description.window.label, log = flavour.host_calls](const platform::HostCall& call, platform::HostChannel::Reply reply) {
+            host.bridge().handle_call({ call.origin, call.from_main_frame, label, call.message },
+                [call, log, reply = std::move(reply)](Result<std::string> answer) {
+                    if (log == HostCallLog::ToStandardError)
+                        log_host_call(call, answer);
+                    reply(std::move(answer));
+                });
         },
         [&host, label = description.window.label] { host.page_replaced(label); },
     };

@@ -45,13 +45,20 @@ void answer_call(JSCValue* value, WebKitScriptMessageReply* reply, const HostCha
         JscValuePointer main_frame { jsc_value_object_get_property(value, "mainFrame") };
         call.from_main_frame = jsc_value_is_boolean(main_frame.get()) && jsc_value_to_boolean(main_frame.get());
     }
-    auto answer = channel.handle_call(call);
-    if (!answer) {
-        webkit_script_message_reply_return_error_message(reply, answer.error().c_str());
-        return;
-    }
-    JscValuePointer text { jsc_value_new_string(jsc_value_get_context(value), answer->c_str()) };
-    webkit_script_message_reply_return_value(reply, text.get());
+    // The answer may come after this returns: the reply and the script context it
+    // answers in are kept until then.
+    webkit_script_message_reply_ref(reply);
+    JSCContext* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
+    channel.handle_call(call, [reply, context](Result<std::string> answer) {
+        if (!answer) {
+            webkit_script_message_reply_return_error_message(reply, answer.error().c_str());
+        } else {
+            JscValuePointer text { jsc_value_new_string(context, answer->c_str()) };
+            webkit_script_message_reply_return_value(reply, text.get());
+        }
+        webkit_script_message_reply_unref(reply);
+        g_object_unref(context);
+    });
 }
 
 } // namespace

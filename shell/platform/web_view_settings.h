@@ -42,13 +42,15 @@ struct HostCall {
 // The page-to-host channel. bridge_script runs before the page's own scripts in a world
 // of its own that page scripts cannot reach; there it finds the function
 // `postToHost(message: string): Promise<string>`, which delivers message to handle_call
-// on the event loop's thread and settles with its reply or its error. Messages the host
+// on the event loop's thread and settles with the answer handle_call gives to its reply
+// function, at once or later (the loop runs on meanwhile). Messages the host
 // sends (Window::post_to_page) arrive in that world as calls of its global function
 // `receiveFromHost(message: string)`. page_replaced is told when a new document has
 // taken the place of the old one, whose listeners and handles are then gone.
 struct HostChannel {
     std::string bridge_script;
-    std::function<Result<std::string>(const HostCall&)> handle_call;
+    using Reply = std::function<void(Result<std::string>)>;
+    std::function<void(const HostCall&, Reply)> handle_call;
     std::function<void()> page_replaced;
 };
 

@@ -110,6 +110,10 @@ public:
 
     // Hands a message to the page's side of the host channel (HostChannel).
     void post_to_page(std::string_view message);
+    // A script in the page's world, run before the page's own scripts, that tells the
+    // page what it may know of the host without asking (whether a session token is
+    // stored, say). Replacing it reaches every document that starts afterwards.
+    void set_host_state_script(std::string_view source);
 
     struct Backend;
 

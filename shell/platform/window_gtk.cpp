@@ -66,6 +66,7 @@ struct Window::Backend {
     WebKitWebView* web_view { nullptr };
     GObjectPointer<WebKitWebContext> context;
     GObjectPointer<WebKitUserContentManager> content_manager;
+    WebKitUserScript* host_state_script { nullptr };
     GObjectPointer<WebKitSettings> web_settings;
     GObjectPointer<WebKitWebsitePolicies> website_policies;
     gint64 last_crash_recovery { 0 };
@@ -81,6 +82,8 @@ struct Window::Backend {
 
     ~Backend()
     {
+        if (host_state_script)
+            webkit_user_script_unref(host_state_script);
         if (window) {
             g_signal_handlers_disconnect_by_data(window, this);
             gtk_widget_destroy(window);
@@ -608,6 +611,22 @@ void Window::post_to_page(std::string_view message)
 {
     if (m_backend->web_view)
         gtk::post_to_host_channel(m_backend->web_view, message);
+}
+
+void Window::set_host_state_script(std::string_view source)
+{
+    Backend& backend = *m_backend;
+    if (backend.host_state_script) {
+        webkit_user_content_manager_remove_script(backend.content_manager.get(), backend.host_state_script);
+        webkit_user_script_unref(backend.host_state_script);
+        backend.host_state_script = nullptr;
+    }
+    std::string own_pages = backend.settings.private_origin.origin + "/*";
+    const char* allow_list[] = { own_pages.c_str(), nullptr };
+    std::string text(source);
+    backend.host_state_script = webkit_user_script_new(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
+    webkit_user_content_manager_add_script(backend.content_manager.get(), backend.host_state_script);
 }
 
 } // namespace quillorn::platform

@@ -1,6 +1,7 @@
 #include "host_bridge.h"
 #include "host_grant.h"
 #include "host_services.h"
+#include "session_token_service.h"
 #include "store_service.h"
 
 #include <gtest/gtest.h>
@@ -127,6 +128,14 @@ TEST(HostGrant, EveryGrantedCommandOfAWindowlessServiceHasAHandler)
     } tasks;
     StoreService stores { ConfinedFolder { "/nonexistent/com.quillorn.app", {} }, tasks, resources, events };
     stores.register_commands(host.registry);
+    // A secret service that never answers: only the handlers' presence matters here.
+    class SilentSecrets final : public platform::SecretStore {
+        void lookup(Found) override { }
+        void store(std::string_view, Done) override { }
+        void clear(Done) override { }
+    };
+    SessionTokenService session_token { std::make_unique<SilentSecrets>(), "/nonexistent/session-token", [](std::string_view) { } };
+    session_token.register_commands(host.registry);
     for (const auto& set : permission_sets()) {
         for (std::string_view command : set.commands) {
             if (command.starts_with("window.") || command.starts_with("webview."))

@@ -142,9 +142,28 @@ export function runDirectly(executable, env, { timeoutMs = 20_000 } = {}) {
 }
 
 // A session bus of the test's own, as a desktop session has one. Apps launched with
-// `useSessionBus(home, bus)` join it.
+// `useSessionBus(home, bus)` join it. It starts no services on demand (the system's
+// service files would start them in the test process's own home): a test that wants a
+// desktop service starts it itself (startSecretService).
 export async function startSessionBus() {
-  const bus = spawn('dbus-daemon', ['--session', '--nofork', '--nopidfile', '--print-address=1'], { stdio: ['ignore', 'pipe', 'inherit'] });
+  const folder = mkdtempSync(join(tmpdir(), 'quillorn-bus-'));
+  const config = join(folder, 'session.conf');
+  writeFileSync(
+    config,
+    `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN" "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=${folder}</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+`,
+  );
+  const bus = spawn('dbus-daemon', [`--config-file=${config}`, '--nofork', '--nopidfile', '--print-address=1'], { stdio: ['ignore', 'pipe', 'inherit'] });
   let output = '';
   bus.stdout.on('data', (chunk) => (output += chunk));
   const address = await waitFor(() => output.includes('\n') && output.trim(), { what: 'the session bus to start' });
@@ -154,6 +173,38 @@ export async function startSessionBus() {
       if (bus.exitCode !== null || bus.signalCode !== null) return;
       bus.kill('SIGTERM');
       await new Promise((resolvePromise) => bus.once('exit', resolvePromise));
+    },
+  };
+}
+
+// The desktop's secret service on a test's bus: a keyring daemon unlocked with an empty
+// password, keeping its keyrings in a folder of its own (never the app's data folder).
+export async function startSecretService(bus, folder) {
+  mkdirSync(folder, { recursive: true });
+  const keyring = spawn('gnome-keyring-daemon', ['--foreground', '--unlock', '--components=secrets'], {
+    env: { PATH: process.env.PATH, HOME: folder, XDG_DATA_HOME: join(folder, 'data'), XDG_RUNTIME_DIR: folder, DBUS_SESSION_BUS_ADDRESS: bus.address },
+    stdio: ['pipe', 'ignore', 'inherit'],
+  });
+  keyring.stdin.end('\n');
+  // Up once the bus knows the service's name.
+  await waitFor(
+    () =>
+      new Promise((resolvePromise) => {
+        const ask = spawn('gdbus', ['call', '--session', '--dest', 'org.freedesktop.DBus', '--object-path', '/org/freedesktop/DBus', '--method', 'org.freedesktop.DBus.NameHasOwner', 'org.freedesktop.secrets'], {
+          env: { PATH: process.env.PATH, DBUS_SESSION_BUS_ADDRESS: bus.address },
+          stdio: ['ignore', 'pipe', 'ignore'],
+        });
+        let answer = '';
+        ask.stdout.on('data', (chunk) => (answer += chunk));
+        ask.on('exit', () => resolvePromise(answer.includes('true')));
+      }),
+    { what: 'the secret service to start' },
+  );
+  return {
+    async stop() {
+      if (keyring.exitCode !== null || keyring.signalCode !== null) return;
+      keyring.kill('SIGTERM');
+      await new Promise((resolvePromise) => keyring.once('exit', resolvePromise));
     },
   };
 }

@@ -44,7 +44,7 @@ test('the store file holds {} after a run, and is written again when deleted or 
   }
 });
 
-test('the portal\'s own views call no host command', async () => {
+test('the portal\'s own views call no host command but the session token\'s', async () => {
   const app = await RunningApp.launch();
   try {
     // The sign-in view, then the signed-in views (their server calls fail without a server).
@@ -53,11 +53,14 @@ test('the portal\'s own views call no host command', async () => {
       await app.session.navigate(`${appOrigin}${path}`);
       await app.waitForPortal();
     }
-    assert.deepEqual(hostCallLines(app), []);
+    const otherThanToken = () => hostCallLines(app).filter((line) => !/^quillorn: host call session_token\.(get|set|clear) /.test(line));
+    assert.deepEqual(otherThanToken(), []);
+    // The token the page left in its storage went to the shell.
+    assert.ok(hostCallLines(app).some((line) => line.startsWith('quillorn: host call session_token.set ')), hostCallLines(app).join('\n'));
     // The log would have shown a call: one made now appears in it.
     assert.deepEqual(await invoke(app, 'app.name'), { value: 'Quillorn' });
-    await waitFor(() => hostCallLines(app).length === 1, { what: 'the call in the log' });
-    assert.equal(hostCallLines(app)[0], `quillorn: host call app.name from ${appOrigin}: answered`);
+    await waitFor(() => otherThanToken().length === 1, { what: 'the call in the log' });
+    assert.equal(otherThanToken()[0], `quillorn: host call app.name from ${appOrigin}: answered`);
   } finally {
     await app.end();
   }

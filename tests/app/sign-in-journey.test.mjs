@@ -35,7 +35,8 @@ test('a first start: sign in against the content server and see its courses', as
   );
   assert.deepEqual(titles, SERVER_ORDER);
   assert.equal(await session.execute('return document.querySelector("main h2")?.textContent'), 'Available Courses');
-  assert.ok(await session.execute('return Boolean(localStorage.getItem("auth_token"))'));
+  // The token is kept by the shell, never in the page's storage.
+  assert.equal(await session.execute('return localStorage.getItem("auth_token")'), null);
   // Back does not return to the sign-in form: "/login" was replaced.
   assert.equal(await session.execute('return history.length'), 1);
 

@@ -3,14 +3,14 @@ import { act, cleanup, render } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { QueryCache } from '../../data/query/query-cache';
 import { QueryCacheProvider } from '../../data/query/query-cache-provider';
-import { getToken } from '../../data/session/session-token';
+import { getToken, takeStoredTokenHint } from '../../data/session/session-token';
 import { App } from '../App';
 import { navigate } from '../router/history';
 import { Router } from '../router/Router';
 
 vi.mock('../../data/session/session-token', async (importOriginal) => {
   const real = await importOriginal<typeof import('../../data/session/session-token')>();
-  return { ...real, getToken: vi.fn(real.getToken) };
+  return { ...real, getToken: vi.fn(real.getToken), takeStoredTokenHint: vi.fn((): boolean | null => null) };
 });
 // The course list asks the content server; these tests never reach one.
 vi.mock('../../data/server/server-calls', async (importOriginal) => ({
@@ -38,6 +38,7 @@ describe('SessionGuard', () => {
   beforeEach(() => {
     window.localStorage.clear();
     vi.mocked(getToken).mockClear();
+    vi.mocked(takeStoredTokenHint).mockClear();
   });
 
   it('without a token shows nothing and replaces the guarded path with /login', async () => {
@@ -106,5 +107,26 @@ describe('SessionGuard', () => {
     expect(window.location.pathname).toBe('/courses');
     expect(window.history.length).toBe(entries);
     expect(container.querySelector('[data-route="courses"]')).not.toBeNull();
+  });
+
+  // In the desktop app the shell says before the page's scripts run whether a token is
+  // stored: the first decision then needs no read, and the first frame is the right one.
+  it('goes by the shell\'s hint at the first decision after a page load, without reading the token', () => {
+    const cases = [
+      { hint: true, path: '/courses', shown: '[data-route="courses"]' },
+      { hint: false, path: '/login', shown: 'form' },
+    ];
+    for (const { hint, path, shown } of cases) {
+      cleanup();
+      vi.mocked(takeStoredTokenHint).mockReturnValueOnce(hint);
+      // Deliberately the opposite in the page's storage: the hint alone decides.
+      if (hint) window.localStorage.removeItem('auth_token');
+      else window.localStorage.setItem('auth_token', 'jwt');
+      const { container } = renderPortalAt('/courses');
+      // No waiting: decided within the first render.
+      expect(window.location.pathname, String(hint)).toBe(path);
+      expect(container.querySelector(shown), String(hint)).not.toBeNull();
+    }
+    expect(getToken).not.toHaveBeenCalled();
   });
 });

@@ -24,17 +24,31 @@ struct CommandCall {
 
 using CommandHandler = std::function<Result<Json>(const CommandCall&)>;
 
+// A handler that answers later: it calls the reply exactly once, on the event loop's
+// thread, possibly after it has returned. The call's views (command, window label, args)
+// are only valid until it returns: copy what is needed later.
+using CommandReply = std::function<void(Result<Json>)>;
+using AsyncCommandHandler = std::function<void(const CommandCall&, CommandReply)>;
+
 class CommandRegistry {
 public:
     // Commands are named "service.command", such as "store.get".
     void add(std::string command, CommandHandler);
+    // For commands whose answer waits on something outside the process (a desktop
+    // service over D-Bus, say): the event loop runs on meanwhile.
+    void add_async(std::string command, AsyncCommandHandler);
     // Answers every command of a service that has no handler of its own.
     void add_service_fallback(std::string service, CommandHandler);
 
+    // Runs the command's handler; reply is called once, at once for a plain handler,
+    // later for one added with add_async.
+    void dispatch(const CommandCall&, CommandReply reply) const;
+    // For plain handlers only: an asynchronous command is refused here.
     [[nodiscard]] Result<Json> dispatch(const CommandCall&) const;
 
 private:
     std::map<std::string, CommandHandler, std::less<>> m_handlers;
+    std::map<std::string, AsyncCommandHandler, std::less<>> m_async_handlers;
     std::map<std::string, CommandHandler, std::less<>> m_fallbacks;
 };
 

@@ -4,9 +4,12 @@
 #include "build_settings.h"
 #include "host_services.h"
 #include "image_decoder.h"
+#include "secret_store.h"
 #include "window_services.h"
 
 #include <glib.h>
+
+#include <iostream>
 
 namespace quillorn {
 
@@ -62,11 +65,27 @@ void Host::register_services(const DataFolder& folder, platform::EventLoop& loop
     m_tasks = std::make_unique<LoopTasks>(loop);
     m_stores = std::make_unique<StoreService>(confined, *m_tasks, m_resources, m_events);
     m_stores->register_commands(m_registry);
+
+    // Beyond the grant's services: the session token, protected at rest.
+    m_session_token = std::make_unique<SessionTokenService>(
+        platform::make_desktop_secret_store(std::string(product_name) + " session", folder.root.string()),
+        folder.root / session_token_file,
+        [](std::string_view warning) { std::cerr << "quillorn: " << warning << std::endl; });
+    m_session_token->register_commands(m_registry);
+    m_session_token->on_stored_changed([this] { tell_page_host_state(); });
+    m_session_token->start();
 }
 
 void Host::set_main_window(platform::Window* window)
 {
     m_main_window = window;
+    tell_page_host_state();
+}
+
+void Host::tell_page_host_state()
+{
+    if (m_main_window && m_session_token)
+        m_main_window->set_host_state_script(HostBridge::state_script(m_session_token->token_stored()));
 }
 
 Result<bool> Host::run_startup_steps()
@@ -77,6 +96,7 @@ Result<bool> Host::run_startup_steps()
 void Host::run_exit_steps()
 {
     m_main_window = nullptr;
+    m_session_token.reset();
     if (m_stores)
         m_stores->save_all();
 }

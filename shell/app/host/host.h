@@ -9,6 +9,7 @@
 #include "event_hub.h"
 #include "host_bridge.h"
 #include "resource_table.h"
+#include "session_token_service.h"
 #include "store_service.h"
 #include "window.h"
 
@@ -23,8 +24,9 @@ public:
     explicit Host(std::string invoke_key);
     ~Host();
 
-    // Registers every service of the grant. The window comes later (set_main_window);
-    // until then the window commands fail.
+    // Registers every service of the grant, and the session token's. The window comes
+    // later (set_main_window); until then the window commands fail. The session token
+    // service starts asking the secret service at once.
     void register_services(const DataFolder&, platform::EventLoop&);
     void set_main_window(platform::Window*);
 
@@ -41,16 +43,21 @@ public:
 private:
     class LoopTasks;
 
+    void tell_page_host_state();
+
     CommandRegistry m_registry;
     HostBridge m_bridge;
     EventHub m_events;
     ResourceTable m_resources;
     std::unique_ptr<LoopTasks> m_tasks;
     std::unique_ptr<StoreService> m_stores;
+    std::unique_ptr<SessionTokenService> m_session_token;
     platform::Window* m_main_window { nullptr };
 };
 
 // The file the program opens at every start and writes at exit.
 inline constexpr std::string_view startup_store_path = "store.json";
+// In the data folder: the session token where no secret service answers.
+inline constexpr std::string_view session_token_file = "session-token";
 
 } // namespace quillorn

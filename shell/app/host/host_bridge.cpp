@@ -4,6 +4,9 @@
 #include "bridge_scripts.h"
 #include "host_grant.h"
 
+#include <memory>
+#include <optional>
+
 namespace quillorn {
 
 HostBridge::HostBridge(std::string invoke_key, const CommandRegistry& registry)
@@ -17,46 +20,78 @@ std::string HostBridge::page_script()
     return page_bridge_script;
 }
 
+std::string HostBridge::state_script(std::optional<bool> session_token_stored)
+{
+    const char* stored = !session_token_stored ? "null" : *session_token_stored ? "true" : "false";
+    return std::string("Object.defineProperty(window, '__QUILLORN_HOST_STATE__', { value: Object.freeze({ sessionTokenStored: ") + stored + " }) });\n";
+}
+
 std::string HostBridge::relay_script() const
 {
     return "const invokeKey = " + Json(m_invoke_key).dump() + ";\n" + channel_relay_script;
 }
 
-Result<std::string> HostBridge::handle_call(const IncomingCall& incoming) const
+namespace {
+
+std::string answer_text(const Json& answer)
+{
+    return answer.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+} // namespace
+
+void HostBridge::handle_call(const IncomingCall& incoming, Reply reply) const
 {
     if (incoming.origin != app_origin)
-        return Error { "host calls are accepted only from " + std::string(app_origin) };
+        return reply(Error { "host calls are accepted only from " + std::string(app_origin) });
     if (!incoming.from_main_frame)
-        return Error { "host calls are accepted only from the window's main frame" };
+        return reply(Error { "host calls are accepted only from the window's main frame" });
 
     auto call = Json::parse(incoming.message, nullptr, false);
     if (call.is_discarded() || !call.is_object())
-        return Error { "a host call must be a JSON object" };
+        return reply(Error { "a host call must be a JSON object" });
     auto key = call.find("key");
     if (key == call.end() || !key->is_string() || key->get<std::string>() != m_invoke_key)
-        return Error { "invalid invoke key" };
+        return reply(Error { "invalid invoke key" });
     auto command = call.find("command");
     if (command == call.end() || !command->is_string())
-        return Error { "a host call must name its command" };
+        return reply(Error { "a host call must name its command" });
     std::string name = command->get<std::string>();
     if (!grant_allows(incoming.window_label, incoming.origin, name))
-        return Error { "command " + name + " is not allowed" };
+        return reply(Error { "command " + name + " is not allowed" });
 
     auto args = call.find("args");
     const Json no_arguments = Json::object();
     if (args != call.end() && !args->is_null() && !args->is_object())
-        return Error { "the arguments of a host call must be an object" };
+        return reply(Error { "the arguments of a host call must be an object" });
     const Json& arguments = (args == call.end() || args->is_null()) ? no_arguments : *args;
 
-    // No exception may travel on into the platform's callback.
-    try {
-        auto answer = m_registry.dispatch({ name, incoming.window_label, arguments });
+    // Exactly one reply, whatever the handler does; no exception may travel on into the
+    // platform's callback.
+    auto replied = std::make_shared<bool>(false);
+    auto reply_once = [replied, reply, name](Result<Json> answer) {
+        if (*replied)
+            return;
+        *replied = true;
         if (!answer)
-            return Error { answer.error() };
-        return answer->dump(-1, ' ', false, Json::error_handler_t::replace);
+            return reply(Error { answer.error() });
+        reply(answer_text(*answer));
+    };
+    try {
+        m_registry.dispatch({ name, incoming.window_label, arguments }, reply_once);
     } catch (const std::exception& failure) {
-        return Error { "command " + name + " failed: " + failure.what() };
+        reply_once(Error { "command " + name + " failed: " + failure.what() });
     }
+}
+
+Result<std::string> HostBridge::handle_call(const IncomingCall& incoming) const
+{
+    // Shared, so that a reply arriving after this returned writes into nothing that is gone.
+    auto answer = std::make_shared<std::optional<Result<std::string>>>();
+    handle_call(incoming, [answer](Result<std::string> given) { *answer = std::move(given); });
+    if (!*answer)
+        return Error { "the command answers only asynchronously" };
+    return std::move(**answer);
 }
 
 } // namespace quillorn

@@ -37,6 +37,8 @@ constexpr std::string_view store_commands[] = {
     "store.load", "store.get_store", "store.set", "store.get", "store.has", "store.delete", "store.clear",
     "store.reset", "store.keys", "store.values", "store.entries", "store.length", "store.reload", "store.save",
 };
+// Beyond the grant's services: the shell's own keeper of the session token.
+constexpr std::string_view session_token_commands[] = { "session_token.get", "session_token.set", "session_token.clear" };
 
 constexpr PermissionSet sets[] = {
     { "app:default", app_commands },
@@ -49,6 +51,7 @@ constexpr PermissionSet sets[] = {
     { "menu:default", menu_commands },
     { "tray:default", tray_commands },
     { "store:default", store_commands },
+    { "session_token:default", session_token_commands },
 };
 
 constexpr std::string_view main_windows[] = { "main" };
@@ -56,6 +59,7 @@ constexpr std::string_view own_origin[] = { app_origin };
 constexpr std::string_view granted_sets[] = {
     "app:default", "event:default", "window:default", "webview:default", "path:default",
     "image:default", "resource:default", "menu:default", "tray:default", "store:default",
+    "session_token:default",
 };
 
 constexpr Capability main_capability { "main-window", main_windows, own_origin, granted_sets };

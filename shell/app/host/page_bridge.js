@@ -109,6 +109,14 @@
     },
   });
 
+  // The session token, kept by the shell protected at rest. Whether one is stored is also
+  // in __QUILLORN_HOST_STATE__ (set before the page's scripts run), without a call.
+  const sessionToken = freeze({
+    get: () => invoke('session_token.get'),
+    set: (token) => invoke('session_token.set', { token: String(token) }),
+    clear: () => invoke('session_token.clear'),
+  });
+
   // A double click on an element marked as a drag region maximises or restores the
   // window, as a title bar does.
   addListener.call(doc, 'dblclick', (event) => {
@@ -119,7 +127,7 @@
   }, true);
 
   defineProperty(window, '__QUILLORN_HOST__', {
-    value: freeze({ invoke, listen, emit, emitTo, store }),
+    value: freeze({ invoke, listen, emit, emitTo, store, sessionToken }),
     enumerable: false,
     writable: false,
     configurable: false,
