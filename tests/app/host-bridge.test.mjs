@@ -150,7 +150,7 @@ describe('in one running app', () => {
         while (seen.length < 3) await new Promise((resolve) => setTimeout(resolve, 20));
         await stop();
         const refused = [];
-        for (const path of ['/etc/passwd', '../outside.json', 'web-data/localstorage/x.json', 'web-cache/y.json']) {
+        for (const path of ['/etc/passwd', '../outside.json', 'web-data/localstorage/x.json', 'web-cache/y.json', 'session-token', 'instance.lock']) {
           await host.store.load(path).then(() => refused.push([path, 'opened']), (error) => refused.push([path, error.message]));
         }
         return { seen, entries, theme, refused };

@@ -35,13 +35,19 @@ async function landsOn(app, path) {
   await waitFor(async () => (await app.session.currentUrl()) === `${appOrigin}${path}`, { what: `the portal to show ${path}`, timeoutMs: 15_000 });
 }
 
+// Signs in and gives back the token the server issued, as the portal sent it with the
+// first request after the sign-in (the course list). Requests of earlier tests are in the
+// same log, so it waits for a new one.
 async function signIn(app) {
   const { session } = app;
   await landsOn(app, '/login');
+  const sentBefore = (await requestsWithToken()).length;
   await session.sendKeys(await session.findElement('#email'), demoAccount.email);
   await session.sendKeys(await session.findElement('#password'), demoAccount.password);
   await session.click(await session.findElement('form button[type="submit"]'));
   await landsOn(app, '/courses');
+  await waitFor(async () => (await requestsWithToken()).length > sentBefore, { what: 'a request with the new token' });
+  return issuedToken();
 }
 
 async function requestsWithToken() {
@@ -73,8 +79,7 @@ test('with a secret service: the token is kept there, survives a restart and goe
   let app;
   try {
     app = await RunningApp.launch(home, { app: appWithTestServer });
-    await signIn(app);
-    const token = await issuedToken();
+    const token = await signIn(app);
     assert.equal(await pageCopy(app), null);
     assert.equal(await shellCopy(app), token);
     assert.equal(await app.close(), 0);
@@ -110,8 +115,7 @@ test('without a secret service: one warning, and a file only the user can read',
   let app;
   try {
     app = await RunningApp.launch(home, { app: appWithTestServer });
-    await signIn(app);
-    const token = await issuedToken();
+    const token = await signIn(app);
     const file = join(dataFolder(home), 'session-token');
     assert.equal(statSync(file).mode & 0o777, 0o600);
     assert.equal(readFileSync(file, 'utf8').split('\n')[1], token);
@@ -135,8 +139,7 @@ test('a token an older build left in the page\'s storage moves into the secret s
   try {
     // The older build: signed in, its token in the page's storage.
     app = await RunningApp.launch(home, { app: appWithTestServer });
-    await signIn(app);
-    const token = await issuedToken();
+    const token = await signIn(app);
     await app.session.executeAsync(
       'const done = arguments[arguments.length - 1]; window.__QUILLORN_HOST__.sessionToken.clear().then(() => { localStorage.setItem("auth_token", arguments[0]); done(true); });',
       [token],

@@ -35,8 +35,10 @@ Host::~Host() = default;
 
 void Host::register_services(const DataFolder& folder, platform::EventLoop& loop)
 {
-    // The page may name files inside the data folder, never in the web view's own parts.
-    ConfinedFolder confined { folder.root, { folder.web_data, folder.web_cache } };
+    // The page may name files inside the data folder, never in the web view's own parts,
+    // the session token's file or the instance lock: a store opened on one of them would
+    // be written back at exit over what it holds.
+    ConfinedFolder confined { folder.root, { folder.web_data, folder.web_cache, folder.root / session_token_file, folder.root / "instance.lock" } };
     std::string application(application_identifier);
 
     m_events.set_delivery([this](std::string_view window_label, const std::string& message) {
