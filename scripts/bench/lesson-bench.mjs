@@ -5,6 +5,8 @@
 // Run through scripts/bench-lesson.sh, which provides the display and the driver.
 //   [VISITS] [TIMING_RUNS] [--quick] [--rows]   (default 100 and 15; quick 30 and 3)
 //     --rows  prints JSON rows for scripts/bench.sh (progress on stderr)
+//     --media=pdf,video,audio  which files the visited lesson carries (to find what holds
+//             memory; the timing runs need the document and the video)
 import { readFileSync } from 'node:fs';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { appOrigin, makeHome, RunningApp, waitFor } from '../../tests/app/harness.mjs';
@@ -16,7 +18,7 @@ const asRows = options.includes('--rows');
 const quick = options.includes('--quick');
 const counts = options.filter((option) => /^\d+$/.test(option)).map(Number);
 const CYCLES = counts[0] ?? (quick ? 30 : 100);
-const TIMING_RUNS = counts[1] ?? (quick ? 3 : 15);
+
 // With --rows, stdout carries only the rows.
 const say = asRows ? (...parts) => console.error(...parts) : (...parts) => console.log(...parts);
 const origin = `https://localhost:${port}`;
@@ -25,7 +27,10 @@ const FILES = {
   video: `${origin}/uploads/fractions/cutting-a-pizza.webm`,
   audio: `${origin}/uploads/fractions/three-eighths.ogg`,
 };
-const BENCH_LESSON = { id: 'bench-lesson', courseId: '7', order: 99, title: 'Benchmark lesson', content: 'Text.', mediaUrls: [FILES.pdf, FILES.video, FILES.audio], downloadedAt: 0 };
+const MEDIA = (options.find((option) => option.startsWith('--media='))?.slice('--media='.length) ?? 'pdf,video,audio').split(',');
+// The timing compares the document and the video, so it needs both.
+const TIMING_RUNS = MEDIA.includes('pdf') && MEDIA.includes('video') ? (counts[1] ?? (quick ? 3 : 15)) : 0;
+const BENCH_LESSON = { id: 'bench-lesson', courseId: '7', order: 99, title: 'Benchmark lesson', content: 'Text.', mediaUrls: MEDIA.map((kind) => FILES[kind]), downloadedAt: 0 };
 
 function descendants(pid) {
   return processTree(pid);
@@ -63,6 +68,7 @@ const quartiles = (values) => {
 // frame of a video nobody plays, so both sides start playback (muted) once the element exists.
 const OPEN_LESSON = `
   const done = arguments[arguments.length - 1];
+  const kinds = arguments[1];
   const started = performance.now();
   const marks = {};
   // Noticed as the page changes (not on the next frame, which a busy PDF display delays).
@@ -81,7 +87,12 @@ const OPEN_LESSON = `
     finish();
   };
   const finish = () => {
-    if (marks.document !== undefined && marks.video !== undefined && document.querySelector('main audio')) {
+    const shown = {
+      pdf: marks.document !== undefined,
+      video: marks.video !== undefined,
+      audio: document.querySelector('main audio') !== null,
+    };
+    if (kinds.every((kind) => shown[kind])) {
       observer.disconnect();
       done(marks);
     }
@@ -182,7 +193,7 @@ async function main() {
     const portal = { document: [], video: [] };
     const plain = { document: [], video: [] };
     for (let run = 0; run < TIMING_RUNS; run++) {
-      const lesson = await session.executeAsync(OPEN_LESSON, [lessonPath]);
+      const lesson = await session.executeAsync(OPEN_LESSON, [lessonPath, MEDIA]);
       portal.document.push(lesson.document);
       portal.video.push(lesson.video);
       await goInside(session, '/courses/7');
@@ -196,7 +207,7 @@ async function main() {
     console.error('timing done; visits start');
     // Memory over many visits.
     const visit = async () => {
-      await session.executeAsync(OPEN_LESSON, [lessonPath]);
+      await session.executeAsync(OPEN_LESSON, [lessonPath, MEDIA]);
       await goInside(session, '/courses/7');
       await waitFor(() => session.execute('return !document.querySelector("main .lesson-view")'), { what: 'the lesson to go' });
     };
@@ -216,8 +227,10 @@ async function main() {
       const [low, high] = quartiles(ratios);
       return `${name.padEnd(28)} portal ${median(a).toFixed(1)} ms, plain page ${median(b).toFixed(1)} ms, ratio ${median(ratios).toFixed(2)} (IQR ${low.toFixed(2)}–${high.toFixed(2)}, n=${a.length})`;
     };
-    say(row('document frame shown', portal.document, plain.document));
-    say(row('video first frame', portal.video, plain.video));
+    if (TIMING_RUNS > 0) {
+      say(row('document frame shown', portal.document, plain.document));
+      say(row('video first frame', portal.video, plain.video));
+    }
     say(`object URLs outstanding after ${CYCLES} visits: ${outstanding}`);
     say(`web process PSS after visit 1: ${afterFirst.toFixed(1)} MiB, after ${CYCLES}: ${afterAll.toFixed(1)} MiB, ratio ${(afterAll / afterFirst).toFixed(3)}`);
     if (asRows) {
@@ -234,8 +247,10 @@ async function main() {
         return { measure, unit: 'ms', ours: median(a), floor: median(b), ratio: median(ratios), spread, aim: null };
       };
       const rows = [
-        timed('held lesson opened in the app: document frame shown (plain page: same stored files)', portal.document, plain.document),
-        timed("held lesson opened in the app: video's first frame (plain page: same stored files)", portal.video, plain.video),
+        ...(TIMING_RUNS === 0 ? [] : [
+          timed('held lesson opened in the app: document frame shown (plain page: same stored files)', portal.document, plain.document),
+          timed("held lesson opened in the app: video's first frame (plain page: same stored files)", portal.video, plain.video),
+        ]),
         { measure: `lesson page: object URLs outstanding after ${CYCLES} visits`, unit: 'URLs', ours: outstanding, floor: null, ratio: null, spread: null, aim: 0, aimOn: 'ours' },
         {
           measure: `lesson page: web-process memory (PSS) after ${CYCLES} visits (floor: after the first)`,

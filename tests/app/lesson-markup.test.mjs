@@ -35,7 +35,7 @@ test('hostile lesson markup stays inside the lesson in the real web view', async
   const { session } = app;
   await waitFor(async () => (await session.currentUrl()) === `${appOrigin}/login`, { what: 'the sign-in page' });
   // The lesson page reads only the local store; a token is enough to pass the guard.
-  await session.execute('localStorage.setItem("auth_token", "local-only")');
+  await session.executeAsync('const done = arguments[0]; window.__QUILLORN_HOST__.sessionToken.set("local-only").then(() => done(true));');
   // Opening the portal once creates the database.
   await goInside(session, '/courses/c1/lessons/none');
   await waitFor(() => session.execute('return document.querySelector("main .lesson-view__title")?.textContent === "Lesson"'), { what: 'the empty lesson page' });

@@ -17,8 +17,8 @@ after(async () => {
 const storeEverything = `
   const done = arguments[arguments.length - 1];
   (async () => {
-    localStorage.setItem('auth_token', 'token-kept-across-restarts');
-    const readBack = localStorage.getItem('auth_token');
+    localStorage.setItem('kept-value', 'kept-across-restarts');
+    const readBack = localStorage.getItem('kept-value');
 
     const db = await new Promise((resolve, reject) => {
       const request = indexedDB.open('LearningAppDB', 1);
@@ -52,7 +52,7 @@ const storeEverything = `
 const readEverything = `
   const done = arguments[arguments.length - 1];
   (async () => {
-    const token = localStorage.getItem('auth_token');
+    const kept = localStorage.getItem('kept-value');
     const db = await new Promise((resolve, reject) => {
       const request = indexedDB.open('LearningAppDB', 1);
       request.onsuccess = () => resolve(request.result);
@@ -69,7 +69,7 @@ const readEverything = `
     const cache = await caches.open('learning-media-v1');
     const response = await cache.match('https://cms.example.com/uploads/b.mp3');
     const cached = response ? { body: await response.text(), type: response.headers.get('content-type') } : null;
-    return { token, blobText, blobType: entry?.blob?.type ?? null, cachedAt: entry?.cachedAt ?? null, cached };
+    return { kept, blobText, blobType: entry?.blob?.type ?? null, cachedAt: entry?.cachedAt ?? null, cached };
   })().then(done, (error) => done({ error: String(error) }));
 `;
 
@@ -77,14 +77,14 @@ test('IndexedDB with a Blob, localStorage and the Cache API keep their data acro
   const first = await launch();
   const stored = await first.session.executeAsync(storeEverything);
   assert.equal(stored.error, undefined, stored.error);
-  assert.equal(stored.readBack, 'token-kept-across-restarts');
+  assert.equal(stored.readBack, 'kept-across-restarts');
   assert.ok(stored.quota > 0, 'navigator.storage.estimate() reports a quota');
   assert.equal(stored.relativeKey, 'TypeError', 'Cache API keys must be http(s) URLs');
   assert.equal(await first.close(), 0, first.log());
 
   const second = await launch();
   assert.deepEqual(await second.session.executeAsync(readEverything), {
-    token: 'token-kept-across-restarts',
+    kept: 'kept-across-restarts',
     blobText: 'stored blob bytes',
     blobType: 'text/plain',
     cachedAt: 1700000000000,

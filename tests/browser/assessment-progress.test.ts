@@ -1,4 +1,5 @@
 import AxeBuilder from '@axe-core/playwright';
+import zlib from 'node:zlib';
 import type { Page } from '@playwright/test';
 import { expect, test, type ContentServerFixture } from './support/content-server';
 import { installStoreHarness, putRows, type StoreHarnessWindow } from './support/store-harness';
@@ -97,4 +98,67 @@ for (const { locale, date } of [
       await expect(row).toHaveText(`${date}67%`);
     });
   });
+}
+
+test('a question picture arriving late moves none of the choices under the pointer', async ({ page, contentServer }) => {
+  await layOut(page, contentServer);
+  const picture = 'https://pictures.example/slow-fraction.png';
+  await page.evaluate(async (url) => {
+    const store = (window as unknown as StoreHarnessWindow).quillornStore;
+    await store.questions.put({ id: 'q1', courseId: '7', lessonId: 'l1', assessmentId: 'a1', text: 'Which is larger?', mediaUrl: url } as never);
+  }, picture);
+  // A 40 × 30 PNG, held back until the choices have been measured.
+  let release!: () => void;
+  const released = new Promise<void>((resolve) => (release = resolve));
+  let asked!: () => void;
+  const requested = new Promise<void>((resolve) => (asked = resolve));
+  await page.route(picture, async (route) => {
+    asked();
+    await released;
+    await route.fulfill({ contentType: 'image/png', body: pngOfSize(40, 30) });
+  });
+
+  await showPath(page, '/courses/7/assessment');
+  const choice = page.getByRole('radio', { name: 'One third' });
+  await expect(choice).toBeVisible();
+  await requested;
+  const before = await choice.boundingBox();
+  release();
+  await expect.poll(() => page.evaluate(() => (document.querySelector('main img.question-card__image') as HTMLImageElement | null)?.complete === true && (document.querySelector('main img.question-card__image') as HTMLImageElement).naturalWidth > 0)).toBe(true);
+  expect(await choice.boundingBox()).toEqual(before);
+});
+
+// A valid greyscale PNG of the given size.
+function pngOfSize(width: number, height: number): Buffer {
+  const crcTable = Array.from({ length: 256 }, (_, n) => {
+    let c = n;
+    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    return c >>> 0;
+  });
+  const crc = (bytes: Buffer) => {
+    let c = 0xffffffff;
+    for (const byte of bytes) c = crcTable[(c ^ byte) & 0xff]! ^ (c >>> 8);
+    return (c ^ 0xffffffff) >>> 0;
+  };
+  const chunk = (type: string, data: Buffer) => {
+    const length = Buffer.alloc(4);
+    length.writeUInt32BE(data.length);
+    const body = Buffer.concat([Buffer.from(type, 'ascii'), data]);
+    const check = Buffer.alloc(4);
+    check.writeUInt32BE(crc(body));
+    return Buffer.concat([length, body, check]);
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header[8] = 8; // bit depth
+  header[9] = 0; // greyscale
+  const rows = Buffer.alloc((width + 1) * height, 0x80);
+  for (let row = 0; row < height; row++) rows[row * (width + 1)] = 0; // filter: none
+  return Buffer.concat([
+    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
+    chunk('IHDR', header),
+    chunk('IDAT', zlib.deflateSync(rows)),
+    chunk('IEND', Buffer.alloc(0)),
+  ]);
 }

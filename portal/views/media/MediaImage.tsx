@@ -10,10 +10,12 @@ export interface MediaImageProps {
 
 // An image of a downloaded course: drawn from the local copy when the media cache holds
 // one, so that it shows offline, and from its network address otherwise (also when the
-// local copy cannot be read). Nothing is drawn while the copy is looked up.
+// local copy cannot be read). While the copy is looked up an empty box of the same class
+// holds the image's place, so nothing below it moves when the picture arrives: the
+// classes give these images a fixed height for that reason.
 export function MediaImage({ url, alt = '', class: className, style }: MediaImageProps) {
   const media = useMediaSource(url);
-  if (media.kind === 'resolving') return null;
+  if (media.kind === 'resolving') return <span class={className} style={style} aria-hidden="true" />;
   const source = media.kind === 'ready' ? media.source : url;
   return <img class={className} style={style} src={source} alt={alt} />;
 }
