@@ -7,6 +7,8 @@
 //     --rows  prints JSON rows for scripts/bench.sh (progress on stderr)
 //     --media=pdf,video,audio  which files the visited lesson carries (to find what holds
 //             memory; the timing runs need the document and the video)
+//     --plain-visits  the visits show the document and the video on the plain page instead
+//             (played and released the same way), to tell the engine's share of the memory
 import { readFileSync } from 'node:fs';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { appOrigin, makeHome, RunningApp, waitFor } from '../../tests/app/harness.mjs';
@@ -16,6 +18,7 @@ import { processTree } from '../../tests/process-tree.mjs';
 const options = process.argv.slice(2);
 const asRows = options.includes('--rows');
 const quick = options.includes('--quick');
+const plainVisits = options.includes('--plain-visits');
 const counts = options.filter((option) => /^\d+$/.test(option)).map(Number);
 const CYCLES = counts[0] ?? (quick ? 30 : 100);
 
@@ -46,6 +49,17 @@ function webProcessPssMiB(appPid) {
     } catch {}
   }
   return total / 1024;
+}
+
+// Threads of the web processes: a media pipeline that is never torn down keeps its own.
+function webProcessThreads(appPid) {
+  let total = 0;
+  for (const pid of descendants(appPid)) {
+    try {
+      if (readFileSync(`/proc/${pid}/comm`, 'utf8').startsWith('WebKitWebProces')) total += Number(/^Threads:\s+(\d+)/m.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))[1]);
+    } catch {}
+  }
+  return total;
 }
 
 function goInside(session, path) {
@@ -142,6 +156,7 @@ const OPEN_PLAIN = `
 const CLEAR_PLAIN = `
   const holder = document.getElementById('bench-plain');
   for (const element of holder.querySelectorAll('object, video')) URL.revokeObjectURL((element.data || element.src).split('#')[0]);
+  for (const video of holder.querySelectorAll('video')) { video.pause(); video.removeAttribute('src'); video.load(); }
   holder.remove();`;
 
 async function main() {
@@ -206,7 +221,10 @@ async function main() {
 
     console.error('timing done; visits start');
     // Memory over many visits.
-    const visit = async () => {
+    const visit = plainVisits ? async () => {
+      await session.executeAsync(OPEN_PLAIN, [FILES.pdf, FILES.video]);
+      await session.execute(CLEAR_PLAIN);
+    } : async () => {
       await session.executeAsync(OPEN_LESSON, [lessonPath, MEDIA]);
       await goInside(session, '/courses/7');
       await waitFor(() => session.execute('return !document.querySelector("main .lesson-view")'), { what: 'the lesson to go' });
@@ -216,7 +234,7 @@ async function main() {
     const afterFirst = webProcessPssMiB(appPid);
     for (let cycle = 1; cycle < CYCLES; cycle++) {
       await visit();
-      if ((cycle + 1) % 10 === 0) console.error(`${cycle + 1} visits, web process PSS ${webProcessPssMiB(appPid).toFixed(1)} MiB`);
+      if ((cycle + 1) % 10 === 0) console.error(`${cycle + 1} visits, web process PSS ${webProcessPssMiB(appPid).toFixed(1)} MiB, ${webProcessThreads(appPid)} threads`);
     }
     await sleep(2_000);
     const afterAll = webProcessPssMiB(appPid);
@@ -251,9 +269,9 @@ async function main() {
           timed('held lesson opened in the app: document frame shown (plain page: same stored files)', portal.document, plain.document),
           timed("held lesson opened in the app: video's first frame (plain page: same stored files)", portal.video, plain.video),
         ]),
-        { measure: `lesson page: object URLs outstanding after ${CYCLES} visits`, unit: 'URLs', ours: outstanding, floor: null, ratio: null, spread: null, aim: 0, aimOn: 'ours' },
+        { measure: `${plainVisits ? 'plain page' : 'lesson page'}: object URLs outstanding after ${CYCLES} visits`, unit: 'URLs', ours: outstanding, floor: null, ratio: null, spread: null, aim: 0, aimOn: 'ours' },
         {
-          measure: `lesson page: web-process memory (PSS) after ${CYCLES} visits (floor: after the first)`,
+          measure: `${plainVisits ? 'plain page' : 'lesson page'} (${MEDIA.join(', ')}): web-process memory (PSS) after ${CYCLES} visits (floor: after the first)`,
           unit: 'MiB',
           ours: afterAll,
           floor: afterFirst,
