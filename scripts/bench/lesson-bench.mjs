@@ -115,11 +115,11 @@ const OPEN_LESSON = `
   history.pushState(null, '', arguments[0]);
   dispatchEvent(new PopStateEvent('popstate'));`;
 
-// The same two files from the same stored bytes, shown by a plain page: read from the
-// database, object URLs made, an object and a video element put into the document.
+// The same three files from the same stored bytes, shown by a plain page: read from the
+// database, object URLs made, an object, a video and an audio element put into the document.
 const OPEN_PLAIN = `
   const done = arguments[arguments.length - 1];
-  const [pdfUrl, videoUrl] = arguments;
+  const [pdfUrl, videoUrl, audioUrl] = arguments;
   const started = performance.now();
   const marks = {};
   const holder = document.createElement('div');
@@ -151,12 +151,18 @@ const OPEN_PLAIN = `
       video.muted = true;
       video.play().catch(() => {});
     });
+    if (audioUrl) read(audioUrl, (blob) => {
+      const audio = document.createElement('audio');
+      audio.controls = true;
+      audio.src = URL.createObjectURL(blob);
+      holder.append(audio);
+    });
   };`;
 
 const CLEAR_PLAIN = `
   const holder = document.getElementById('bench-plain');
-  for (const element of holder.querySelectorAll('object, video')) URL.revokeObjectURL((element.data || element.src).split('#')[0]);
-  for (const video of holder.querySelectorAll('video')) { video.pause(); video.removeAttribute('src'); video.load(); }
+  for (const element of holder.querySelectorAll('object, video, audio')) URL.revokeObjectURL((element.data || element.src).split('#')[0]);
+  for (const player of holder.querySelectorAll('video, audio')) { player.pause(); player.removeAttribute('src'); player.load(); }
   holder.remove();`;
 
 async function main() {
@@ -213,7 +219,7 @@ async function main() {
       portal.video.push(lesson.video);
       await goInside(session, '/courses/7');
       await waitFor(() => session.execute('return !document.querySelector("main .lesson-view")'), { what: 'the lesson to go' });
-      const page = await session.executeAsync(OPEN_PLAIN, [FILES.pdf, FILES.video]);
+      const page = await session.executeAsync(OPEN_PLAIN, [FILES.pdf, FILES.video, MEDIA.includes('audio') ? FILES.audio : null]);
       plain.document.push(page.document);
       plain.video.push(page.video);
       await session.execute(CLEAR_PLAIN);
@@ -222,7 +228,7 @@ async function main() {
     console.error('timing done; visits start');
     // Memory over many visits.
     const visit = plainVisits ? async () => {
-      await session.executeAsync(OPEN_PLAIN, [FILES.pdf, FILES.video]);
+      await session.executeAsync(OPEN_PLAIN, [FILES.pdf, FILES.video, MEDIA.includes('audio') ? FILES.audio : null]);
       await session.execute(CLEAR_PLAIN);
     } : async () => {
       await session.executeAsync(OPEN_LESSON, [lessonPath, MEDIA]);
