@@ -1,32 +1,13 @@
 import type { Page } from '@playwright/test';
-import { build } from 'esbuild';
-import path from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { installPageHarness } from './page-harness';
 import type { MediaHarness } from './media-harness-entry';
-import { CONTENT_SERVER_PORT } from './ports';
 
 export type MediaHarnessWindow = Window & { mediaHarness: MediaHarness };
 
-const entry = path.join(path.dirname(fileURLToPath(import.meta.url)), 'media-harness-entry.ts');
-let bundled: Promise<string> | undefined;
-
-function harnessScript(): Promise<string> {
-  bundled ??= build({
-    entryPoints: [entry],
-    bundle: true,
-    write: false,
-    format: 'iife',
-    target: 'chrome110',
-    define: { __QUILLORN_SERVER_URL__: JSON.stringify(`https://localhost:${CONTENT_SERVER_PORT}/documents/api`) },
-    logLevel: 'warning',
-  }).then((result) => result.outputFiles[0]!.text);
-  return bundled;
-}
-
 // Puts the media cache's modules on the current portal page: its fetch, security policy,
 // response cache and database are the real ones.
-export async function installMediaHarness(page: Page): Promise<void> {
-  await page.evaluate(await harnessScript());
+export function installMediaHarness(page: Page): Promise<void> {
+  return installPageHarness(page, 'media-harness-entry.ts');
 }
 
 export interface TierContents {

@@ -1,26 +1,14 @@
 import type { Page } from '@playwright/test';
-import { build } from 'esbuild';
-import path from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { installPageHarness } from './page-harness';
 import type { LocalStore } from '../../../portal/data/store/local-store';
 
 export type StoreHarnessWindow = Window & { quillornStore: LocalStore };
 
-const entry = path.join(path.dirname(fileURLToPath(import.meta.url)), 'store-harness-entry.ts');
-let bundled: Promise<string> | undefined;
-
-function harnessScript(): Promise<string> {
-  bundled ??= build({ entryPoints: [entry], bundle: true, write: false, format: 'iife', target: 'chrome110', logLevel: 'warning' }).then(
-    (result) => result.outputFiles[0]!.text,
-  );
-  return bundled;
-}
-
 // A second connection to the page's database, through the same store code the portal uses.
 // Its writes are committed data for the portal, but the portal's live lists only hear of
 // writes made through the portal's own store, so lay rows out before the view is shown.
-export async function installStoreHarness(page: Page): Promise<void> {
-  await page.evaluate(await harnessScript());
+export function installStoreHarness(page: Page): Promise<void> {
+  return installPageHarness(page, 'store-harness-entry.ts');
 }
 
 export async function putRows(page: Page, table: 'courses' | 'progress' | 'assessments', rows: object[]): Promise<void> {
