@@ -1,8 +1,8 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { setTimeout as sleep } from 'node:timers/promises';
-import { appOrigin, makeHome, RunningApp, waitFor } from './harness.mjs';
-import { appWithTestServer, demoAccount, port, TestContentServer } from './test-content-server.mjs';
+import { makeHome, RunningApp, waitFor } from './harness.mjs';
+import { signIn } from './course-download-steps.mjs';
+import { appWithTestServer, port, TestContentServer } from './test-content-server.mjs';
 
 // Lesson 701 of course 7 names one file of every kind.
 const SERVER_ORIGIN = `https://localhost:${port}`;
@@ -65,21 +65,10 @@ async function playsFor(session, selector) {
   );
 }
 
-// The window's picture lags the page by a few frames (and the PDF display draws on its own):
-// let frames pass before taking one. Only the pictures wait like this; no check relies on it.
-async function screenshotWhenDrawn(session, name) {
-  await sleep(1_500);
-  await app.screenshot(name);
-}
-
 test('a downloaded lesson studied with the content server stopped', async () => {
   app = await RunningApp.launch(makeHome(), { app: appWithTestServer });
   const { session } = app;
-  await waitFor(async () => (await session.currentUrl()) === `${appOrigin}/login`, { what: 'the sign-in page' });
-  await session.sendKeys(await session.findElement('#email'), demoAccount.email);
-  await session.sendKeys(await session.findElement('#password'), demoAccount.password);
-  await session.click(await session.findElement('form button[type="submit"]'));
-  await waitFor(async () => (await session.currentUrl()) === `${appOrigin}/courses`, { what: 'the course list' });
+  await signIn(session);
 
   await goInside(session, '/courses/7');
   await waitFor(
@@ -115,11 +104,11 @@ test('a downloaded lesson studied with the content server stopped', async () => 
   assert.match(image, /^blob:/);
   // Let the PDF display draw its pages before the picture is taken.
   await waitFor(() => session.execute('return document.querySelector("main .document-viewer object").getBoundingClientRect().height >= 400'), { what: 'the document frame to have its height' });
-  await screenshotWhenDrawn(session, 'lesson-offline-document');
+  await app.screenshotWhenDrawn('lesson-offline-document');
   await session.execute('document.querySelector("main video").scrollIntoView({ block: "start" })');
-  await screenshotWhenDrawn(session, 'lesson-offline-players');
+  await app.screenshotWhenDrawn('lesson-offline-players');
   await session.execute('document.querySelector("main img.lesson-view__image").scrollIntoView({ block: "center" })');
-  await screenshotWhenDrawn(session, 'lesson-offline-picture');
+  await app.screenshotWhenDrawn('lesson-offline-picture');
 
   await session.click(await session.findElement('main .lesson-view__complete'));
   await waitFor(async () => ((await storedKeys(session, 'progress')) ?? []).length === 1, { what: 'the completion record' });
@@ -128,7 +117,7 @@ test('a downloaded lesson studied with the content server stopped', async () => 
     () => session.execute('return [...document.querySelectorAll("main a[href=\\"/courses/7/lessons/701\\"] [aria-label=\\"Completed\\"]")].length === 1'),
     { what: 'the check mark on the lesson row', timeoutMs: 10_000 },
   );
-  await screenshotWhenDrawn(session, 'lesson-offline-course-marked');
+  await app.screenshotWhenDrawn('lesson-offline-course-marked');
   assert.equal(await app.close(), 0);
   app = undefined;
 });
