@@ -1,9 +1,7 @@
 #include "asset_resolution.h"
 
+#include "ascii_case.h"
 #include "percent_decoding.h"
-
-#include <algorithm>
-#include <cctype>
 
 namespace quillorn {
 
@@ -16,20 +14,13 @@ std::string_view strip_query_and_fragment(std::string_view address)
     return address.substr(0, address.find_first_of("?#"));
 }
 
-bool equal_ignoring_case(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-        return std::tolower(x) == std::tolower(y);
-    });
-}
-
 // The path after the origin. Scheme and host are compared without regard to letter case,
 // as the navigation policy compares them: "QUILLORN://APP.LOCALHOST/x" is ours too.
 // Another origin, including one that merely starts with ours
 // ("quillorn://app.localhost.example/"), yields an empty path.
 std::string_view path_after_origin(std::string_view address, std::string_view origin)
 {
-    if (address.size() < origin.size() || !equal_ignoring_case(address.substr(0, origin.size()), origin))
+    if (address.size() < origin.size() || !ascii_equal_ignoring_case(address.substr(0, origin.size()), origin))
         return {};
     auto rest = address.substr(origin.size());
     if (!rest.empty() && rest.front() != '/')

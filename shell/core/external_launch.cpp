@@ -1,21 +1,14 @@
 #include "external_launch.h"
 
+#include "ascii_case.h"
 #include "percent_decoding.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string>
 
 namespace quillorn {
 
 namespace {
-
-std::string lower(std::string_view text)
-{
-    std::string result(text);
-    std::ranges::transform(result, result.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return result;
-}
 
 // Mail programs honour headers beyond the address: some attach local files ("attach",
 // "attachment", and more spellings). Only the headers that cannot reach a file pass.
@@ -30,7 +23,7 @@ bool has_only_plain_mail_headers(std::string_view address)
     while (!query.empty()) {
         auto end = query.find('&');
         auto field = query.substr(0, end);
-        auto name = lower(percent_decode_to_utf8(field.substr(0, field.find('='))));
+        auto name = ascii_lowercase(percent_decode_to_utf8(field.substr(0, field.find('='))));
         if (!name.empty() && std::ranges::find(plain_headers, name) == std::end(plain_headers))
             return false;
         if (end == std::string_view::npos)
@@ -47,7 +40,7 @@ LaunchVerdict check_launch_address(std::string_view address)
     auto colon = address.find(':');
     if (colon == std::string_view::npos)
         return LaunchVerdict::SchemeNotAllowed;
-    auto scheme = lower(address.substr(0, colon));
+    auto scheme = ascii_lowercase(address.substr(0, colon));
     auto rest = address.substr(colon + 1);
 
     if (scheme == "mailto")

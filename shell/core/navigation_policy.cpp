@@ -1,5 +1,7 @@
 #include "navigation_policy.h"
 
+#include "ascii_case.h"
+
 #include <algorithm>
 #include <cctype>
 #include <optional>
@@ -8,13 +10,6 @@
 namespace quillorn {
 
 namespace {
-
-std::string lower(std::string_view text)
-{
-    std::string result(text);
-    std::ranges::transform(result, result.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return result;
-}
 
 struct Origin {
     std::string scheme;    // lower case
@@ -34,7 +29,7 @@ std::optional<Origin> origin_of(std::string_view address)
     if (!std::ranges::all_of(scheme, [](unsigned char c) { return std::isalnum(c) || c == '+' || c == '-' || c == '.'; }))
         return std::nullopt;
 
-    Origin origin { lower(scheme), {}, false };
+    Origin origin { ascii_lowercase(scheme), {}, false };
     auto rest = address.substr(colon + 1);
     if (!rest.starts_with("//"))
         return origin;
@@ -43,7 +38,7 @@ std::optional<Origin> origin_of(std::string_view address)
     // A backslash ends the host only in web schemes; in ours it may hide user information.
     if (authority.find_first_of("@\\") != std::string_view::npos)
         origin.has_user_info = true;
-    origin.authority = lower(authority);
+    origin.authority = ascii_lowercase(authority);
     return origin;
 }
 
@@ -72,7 +67,7 @@ NavigationDecision decide_navigation(std::string_view address, std::string_view 
     if (!origin)
         return NavigationDecision::Refuse;
     if (origin->scheme == "about") {
-        auto what = lower(address.substr(6));
+        auto what = ascii_lowercase(address.substr(6));
         bool empty_document = what == "blank" || what == "srcdoc";
         return empty_document && frame == Frame::Nested ? NavigationDecision::Allow : NavigationDecision::Refuse;
     }

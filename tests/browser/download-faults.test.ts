@@ -4,6 +4,7 @@ import type { Page } from '@playwright/test';
 import type { RouteBehaviour } from '../../tools/content-server';
 import { expect, test } from './support/content-server';
 import { installMediaHarness, type MediaHarnessWindow } from './support/media-harness';
+import { seededRandom } from '../unit-support/seeded-random';
 
 const SEED = Number(process.env.QUILLORN_FAULT_SEED ?? 20_261_216);
 const ROUNDS = 4;
@@ -24,18 +25,6 @@ const FAULTS: Array<{ behaviour: RouteBehaviour; arrives: boolean }> = [
   { behaviour: { reply: 'stall' }, arrives: true },
   { behaviour: { stallAfterBytes: 64 }, arrives: true },
 ];
-
-// mulberry32: small, seedable, good enough to spread faults.
-function random(seed: number): () => number {
-  let state = seed >>> 0;
-  return () => {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let t = state;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4_294_967_296;
-  };
-}
 
 type RunWindow = MediaHarnessWindow & { download?: { done: boolean; figures: number[]; error: string | null } };
 
@@ -90,7 +79,7 @@ async function heldFiles(page: Page, urls: string[]): Promise<Record<string, { t
 test('every download under random media failures completes, stores no failed reply, and the next fetches only what is missing', async ({ page, contentServer }) => {
   test.setTimeout(240_000);
   const { server, client } = contentServer;
-  const next = random(SEED);
+  const next = seededRandom(SEED);
   const files = (await client.mediaFiles()).files.filter((file) => file.path.startsWith('/uploads/rivers/'));
   expect(files).toHaveLength(38);
   const truth = new Map<string, [number, string]>();

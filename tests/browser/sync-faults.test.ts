@@ -8,21 +8,10 @@
 import type { Page } from '@playwright/test';
 import { expect, test, type ContentServerFixture } from './support/content-server';
 import { installStoreHarness, putRows, tableRows } from './support/store-harness';
+import { seededRandom } from '../unit-support/seeded-random';
 
 const SEED = Number(process.env.QUILLORN_FAULT_SEED ?? 20261216);
 const ROUNDS = Number(process.env.QUILLORN_FAULT_ROUNDS ?? 80);
-
-// mulberry32: small, seeded, good enough to pick a schedule.
-function random(seed: number): () => number {
-  let state = seed >>> 0;
-  return () => {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let t = state;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
 
 type Route = 'progress' | 'assessments' | 'course';
 const FAULTS = ['none', 'status', 'drop', 'stall', 'stall-timeout', 'slow-reply-timeout', 'reply-lost'] as const;
@@ -77,7 +66,7 @@ async function flags(page: Page, table: 'progress' | 'assessments'): Promise<Map
 
 test(`seeded fault schedule (seed ${SEED}, ${ROUNDS} rounds): every record reaches the server, none is marked without an accepted upload`, async ({ page, contentServer }) => {
   test.setTimeout(15 * 60_000);
-  const next = random(SEED);
+  const next = seededRandom(SEED);
   const pick = <T,>(items: readonly T[]): T => items[Math.floor(next() * items.length)]!;
 
   // The page's timers run on a clock the test can move, so the 30 s time limit is reached at once.

@@ -5,6 +5,7 @@ import { startLiveQuery, type LiveQuery, type LiveQueryFunction } from './live-q
 import { recordProgress } from '../progress/progress-tracker';
 import { tableNames } from './schema';
 import { course, delay, freshStore, lesson, progressRow } from '../../../tests/unit-support/store-fixtures';
+import { seededRandom } from '../../../tests/unit-support/seeded-random';
 
 // Follows a live query and counts its runs, for the assertions below.
 function follow<T>(store: LocalStore, query: LiveQueryFunction<T>) {
@@ -258,15 +259,3 @@ describe('live queries', () => {
     expect((await store.progress.toArray()).length).toBeGreaterThan(20);
   }, 60_000);
 });
-
-// A small fixed-seed generator (mulberry32), so a failing sequence can be replayed.
-function seededRandom(seed: number): () => number {
-  let state = seed >>> 0;
-  return () => {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let t = state;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
