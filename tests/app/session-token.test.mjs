@@ -71,14 +71,31 @@ async function signOut(app) {
   await landsOn(app, '/login');
 }
 
-test('with a secret service: the token is kept there, survives a restart and goes at sign-out', async () => {
+// Runs `steps` with a fresh home on a private desktop bus, with or without a secret service
+// on it. `launch` starts the app on that home; whatever was started is stopped afterwards.
+async function onDesktopBus({ secretService }, steps) {
   const bus = await startSessionBus();
   const home = makeHome();
-  const secrets = await startSecretService(bus, join(home, 'keyring'));
+  const secrets = secretService ? await startSecretService(bus, join(home, 'keyring')) : null;
   useSessionBus(home, bus);
-  let app;
+  const launched = [];
+  const launch = async () => {
+    const app = await RunningApp.launch(home, { app: appWithTestServer });
+    launched.push(app);
+    return app;
+  };
   try {
-    app = await RunningApp.launch(home, { app: appWithTestServer });
+    await steps(home, launch);
+  } finally {
+    for (const app of launched) await app.end();
+    await secrets?.stop();
+    await bus.stop();
+  }
+}
+
+test('with a secret service: the token is kept there, survives a restart and goes at sign-out', async () => {
+  await onDesktopBus({ secretService: true }, async (home, launch) => {
+    let app = await launch();
     const token = await signIn(app);
     assert.equal(await pageCopy(app), null);
     assert.equal(await shellCopy(app), token);
@@ -88,33 +105,25 @@ test('with a secret service: the token is kept there, survives a restart and goe
     assert.equal(existsSync(join(dataFolder(home), 'session-token')), false);
 
     // Still signed in: the guarded start page opens, not the sign-in form.
-    app = await RunningApp.launch(home, { app: appWithTestServer });
+    app = await launch();
     await landsOn(app, '/courses');
     assert.equal(await app.session.execute('return window.__QUILLORN_HOST_STATE__.sessionTokenStored'), true);
     await signOut(app);
     assert.equal(await shellCopy(app), null);
     assert.equal(await app.close(), 0);
 
-    app = await RunningApp.launch(home, { app: appWithTestServer });
+    app = await launch();
     await landsOn(app, '/login');
     assert.equal(await app.session.execute('return window.__QUILLORN_HOST_STATE__.sessionTokenStored'), false);
     assert.equal(await app.close(), 0);
     assert.doesNotMatch(app.log(), noSecretServiceWarning);
-  } finally {
-    await app?.end();
-    await secrets.stop();
-    await bus.stop();
-  }
+  });
 });
 
 test('without a secret service: one warning, and a file only the user can read', async () => {
   // A desktop bus, but nothing on it keeps secrets.
-  const bus = await startSessionBus();
-  const home = makeHome();
-  useSessionBus(home, bus);
-  let app;
-  try {
-    app = await RunningApp.launch(home, { app: appWithTestServer });
+  await onDesktopBus({ secretService: false }, async (home, launch) => {
+    let app = await launch();
     const token = await signIn(app);
     const file = join(dataFolder(home), 'session-token');
     assert.equal(statSync(file).mode & 0o777, 0o600);
@@ -124,21 +133,13 @@ test('without a secret service: one warning, and a file only the user can read',
     assert.equal(existsSync(file), false);
     assert.equal(await app.close(), 0);
     assert.equal(app.log().match(noSecretServiceWarning)?.length, 1, app.log());
-  } finally {
-    await app?.end();
-    await bus.stop();
-  }
+  });
 });
 
 test('a token an older build left in the page\'s storage moves into the secret service', async () => {
-  const bus = await startSessionBus();
-  const home = makeHome();
-  const secrets = await startSecretService(bus, join(home, 'keyring'));
-  useSessionBus(home, bus);
-  let app;
-  try {
+  await onDesktopBus({ secretService: true }, async (home, launch) => {
     // The older build: signed in, its token in the page's storage.
-    app = await RunningApp.launch(home, { app: appWithTestServer });
+    let app = await launch();
     const token = await signIn(app);
     await app.session.executeAsync(
       'const done = arguments[arguments.length - 1]; window.__QUILLORN_HOST__.sessionToken.clear().then(() => { localStorage.setItem("auth_token", arguments[0]); done(true); });',
@@ -147,7 +148,7 @@ test('a token an older build left in the page\'s storage moves into the secret s
     assert.equal(await app.close(), 0);
     const sentBefore = (await requestsWithToken()).length;
 
-    app = await RunningApp.launch(home, { app: appWithTestServer });
+    app = await launch();
     await landsOn(app, '/courses');
     await waitFor(async () => (await pageCopy(app)) === null, { what: 'the page copy to be removed' });
     assert.equal(await shellCopy(app), token);
@@ -155,9 +156,5 @@ test('a token an older build left in the page\'s storage moves into the secret s
     await waitFor(async () => (await requestsWithToken()).length > sentBefore, { what: 'the course list to be asked for' });
     assert.equal(await issuedToken(), token);
     assert.equal(await app.close(), 0);
-  } finally {
-    await app?.end();
-    await secrets.stop();
-    await bus.stop();
-  }
+  });
 });
