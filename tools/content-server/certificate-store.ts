@@ -1,7 +1,7 @@
 import { X509Certificate, createPrivateKey } from 'node:crypto';
-import { closeSync, mkdirSync, openSync, readFileSync, renameSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, renameSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { setTimeout as sleep } from 'node:timers/promises';
+import { withFileLock } from './file-lock';
 import { createSelfSignedCertificate } from './self-signed-certificate';
 
 // The key and certificate live in the server's data folder and are made at the first start.
@@ -12,8 +12,7 @@ import { createSelfSignedCertificate } from './self-signed-certificate';
 export const CERTIFICATE_NAMES = ['localhost', '127.0.0.1', '::1'];
 const VALID_DAYS = 365;
 const RENEW_WHEN_DAYS_LEFT = 7;
-const LOCK_STALE_MS = 30_000;
-const LOCK_WAIT_MS = 15_000;
+const CERTIFICATE_LOCK = { waitMs: 15_000, staleMs: 30_000, pollMs: 50, heartbeatMs: 2_000 };
 
 export interface ServerCertificate {
   keyPath: string;
@@ -55,39 +54,6 @@ function writeAtomically(path: string, text: string, mode: number): void {
   renameSync(temporary, path);
 }
 
-/**
- * Two starts at once (a test run beside a demo) must not each write half a pair, so the
- * pair is made under a lock file; a lock left behind by a killed process is taken over.
- */
-async function withLock<T>(lockPath: string, body: () => T): Promise<T> {
-  const deadline = Date.now() + LOCK_WAIT_MS;
-  for (;;) {
-    try {
-      closeSync(openSync(lockPath, 'wx', 0o600));
-      break;
-    } catch (error) {
-      if ((error as NodeJS.ErrnoException).code !== 'EEXIST') throw error;
-      let age = 0;
-      try {
-        age = Date.now() - statSync(lockPath).mtimeMs;
-      } catch {
-        continue; // released between our two looks
-      }
-      if (age > LOCK_STALE_MS) {
-        rmSync(lockPath, { force: true });
-        continue;
-      }
-      if (Date.now() > deadline) throw new Error(`timed out waiting for the certificate lock ${lockPath}`);
-      await sleep(50);
-    }
-  }
-  try {
-    return body();
-  } finally {
-    rmSync(lockPath, { force: true });
-  }
-}
-
 export async function ensureCertificate(dataDir: string, now: () => Date = () => new Date()): Promise<ServerCertificate> {
   mkdirSync(dataDir, { recursive: true, mode: 0o700 });
   const keyPath = join(dataDir, 'key.pem');
@@ -96,7 +62,8 @@ export async function ensureCertificate(dataDir: string, now: () => Date = () =>
   const existing = readPair(keyPath, certPath);
   if (existing && usablePair(existing.keyPem, existing.certPem, now())) return { keyPath, certPath, ...existing, created: false };
 
-  return withLock(join(dataDir, 'certificate.lock'), () => {
+  const lockPath = join(dataDir, 'certificate.lock');
+  return withFileLock(lockPath, { ...CERTIFICATE_LOCK, what: `the certificate lock ${lockPath}` }, () => {
     // Another process may have made the pair while we waited for the lock.
     const current = readPair(keyPath, certPath);
     if (current && usablePair(current.keyPem, current.certPem, now())) return { keyPath, certPath, ...current, created: false };

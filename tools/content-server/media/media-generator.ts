@@ -1,8 +1,8 @@
 import { spawn } from 'node:child_process';
 import { createHash } from 'node:crypto';
-import { closeSync, mkdirSync, openSync, readdirSync, readFileSync, renameSync, rmSync, statSync, utimesSync, writeFileSync } from 'node:fs';
+import { closeSync, mkdirSync, openSync, readdirSync, readFileSync, renameSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { basename, dirname, join } from 'node:path';
-import { setTimeout as sleep } from 'node:timers/promises';
+import { withFileLock } from '../file-lock';
 import { DEMO_MEDIA, type MediaRecipe, type ToolRun } from './demo-media';
 
 // Makes the demo media once and keeps it. A folder counts as ready when its manifest names
@@ -13,9 +13,7 @@ import { DEMO_MEDIA, type MediaRecipe, type ToolRun } from './demo-media';
 const MANIFEST = 'manifest.json';
 // The holder touches the lock while it works; a lock left untouched this long belongs to a
 // maker that was killed (a test worker torn down mid-way) and is taken over.
-const LOCK_HEARTBEAT_MS = 2_000;
-const LOCK_STALE_MS = 15_000;
-const LOCK_WAIT_MS = 5 * 60_000;
+const MEDIA_LOCK = { waitMs: 5 * 60_000, staleMs: 15_000, pollMs: 100, heartbeatMs: 2_000 };
 /** The machines this runs on have two cores shared with other work. */
 const PARALLEL_RUNS = 2;
 
@@ -84,45 +82,6 @@ async function makeAll(recipes: readonly MediaRecipe[], dir: string): Promise<vo
   await Promise.all(Array.from({ length: Math.min(PARALLEL_RUNS, recipes.length) }, worker));
 }
 
-async function withLock<T>(lockPath: string, body: () => Promise<T>): Promise<T> {
-  const deadline = Date.now() + LOCK_WAIT_MS;
-  for (;;) {
-    try {
-      closeSync(openSync(lockPath, 'wx', 0o600));
-      break;
-    } catch (error) {
-      if ((error as NodeJS.ErrnoException).code !== 'EEXIST') throw error;
-      let age = 0;
-      try {
-        age = Date.now() - statSync(lockPath).mtimeMs;
-      } catch {
-        continue;
-      }
-      if (age > LOCK_STALE_MS) {
-        rmSync(lockPath, { force: true });
-        continue;
-      }
-      if (Date.now() > deadline) throw new Error(`timed out waiting for ${lockPath}`);
-      await sleep(100);
-    }
-  }
-  const heartbeat = setInterval(() => {
-    try {
-      const now = new Date();
-      utimesSync(lockPath, now, now);
-    } catch {
-      // Taken over after all; the rename at the end still leaves one whole set.
-    }
-  }, LOCK_HEARTBEAT_MS);
-  heartbeat.unref();
-  try {
-    return await body();
-  } finally {
-    clearInterval(heartbeat);
-    rmSync(lockPath, { force: true });
-  }
-}
-
 /** Temporary folders of makers that were killed; only called while holding the lock. */
 function removeAbandoned(dir: string): void {
   const prefix = `${basename(dir)}.making-`;
@@ -134,7 +93,7 @@ export async function ensureDemoMedia(dir: string, recipes: readonly MediaRecipe
   const version = recipesVersion(recipes);
   if (isReady(dir, version, recipes)) return { dir, created: false, elapsedMs: 0 };
   mkdirSync(dirname(dir), { recursive: true, mode: 0o700 });
-  return withLock(`${dir}.lock`, async () => {
+  return withFileLock(`${dir}.lock`, { ...MEDIA_LOCK, what: `${dir}.lock` }, async () => {
     if (isReady(dir, version, recipes)) return { dir, created: false, elapsedMs: 0 };
     const started = performance.now();
     removeAbandoned(dir);
