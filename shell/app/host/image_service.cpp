@@ -37,6 +37,15 @@ std::string base64(const std::vector<std::uint8_t>& bytes)
     return encoded;
 }
 
+// The image a call names by its resource id.
+Result<std::shared_ptr<Image>> image_argument(const ResourceTable& resources, const Json& args)
+{
+    auto id = integer_argument(args, "rid");
+    if (!id)
+        return Error { id.error() };
+    return resources.get<Image>(*id, "image");
+}
+
 } // namespace
 
 void register_image_service(CommandRegistry& registry, ResourceTable& resources, ImageDecoder decode, ConfinedFolder folder)
@@ -85,19 +94,13 @@ void register_image_service(CommandRegistry& registry, ResourceTable& resources,
         return add_image(std::move(*image));
     });
     registry.add("image.rgba", [&resources](const CommandCall& call) -> Result<Json> {
-        auto id = integer_argument(call.args, "rid");
-        if (!id)
-            return Error { id.error() };
-        auto image = resources.get<Image>(*id, "image");
+        auto image = image_argument(resources, call.args);
         if (!image)
             return Error { image.error() };
         return Json(base64((*image)->pixels.pixels));
     });
     registry.add("image.size", [&resources](const CommandCall& call) -> Result<Json> {
-        auto id = integer_argument(call.args, "rid");
-        if (!id)
-            return Error { id.error() };
-        auto image = resources.get<Image>(*id, "image");
+        auto image = image_argument(resources, call.args);
         if (!image)
             return Error { image.error() };
         return Json { { "width", (*image)->pixels.width }, { "height", (*image)->pixels.height } };
