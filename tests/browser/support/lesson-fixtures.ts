@@ -1,21 +1,14 @@
 // Laying out lessons and held media files in the page's own storage, showing a lesson
 // inside the already loaded portal, and watching the page's object URLs.
 import type { Page, Route } from '@playwright/test';
+import type { Lesson } from '../../../portal/data/store/schema';
 import { CONTENT_SERVER_PORT } from './ports';
 import type { StoreHarnessWindow } from './store-harness';
 
 export const SERVER_ORIGIN = `https://localhost:${CONTENT_SERVER_PORT}`;
 export const MEDIA_CACHE = 'learning-media-v1';
 
-export interface LessonRow {
-  id: string;
-  courseId: string;
-  order: number;
-  title: string;
-  content?: string;
-  mediaUrls: string[];
-  downloadedAt: number;
-}
+export type LessonRow = Lesson;
 
 export function lessonRow(fields: Partial<LessonRow> & { id: string }): LessonRow {
   return { courseId: 'c1', order: 1, title: `Lesson ${fields.id}`, mediaUrls: [], downloadedAt: 1_750_000_000_000, ...fields };
