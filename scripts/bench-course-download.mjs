@@ -9,22 +9,20 @@
 //   node scripts/bench-course-download.mjs [repetitions] [--quick] [--rows]   (default 7, quick 3)
 //     --rows  prints JSON rows for scripts/bench.sh (progress on stderr)
 import { chromium } from '@playwright/test';
-import { build } from 'esbuild';
 import { spawn } from 'node:child_process';
 import { mkdtemp, readFile, rm } from 'node:fs/promises';
 import { createServer } from 'node:http';
 import { request } from 'node:https';
 import os from 'node:os';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { chromiumArgs, chromiumExecutable } from '../tests/chromium-launch.mjs';
+import { measureAlternately } from './bench/alternating-rounds.mjs';
+import { benchOptions, repoDir } from './bench/bench-options.mjs';
+import { comparedRow, median, roundRatios, spreadOf } from './bench/bench-rows.mjs';
+import { bundleBenchPage } from './bench/chromium-bench-page.mjs';
 
-const repoDir = path.dirname(path.dirname(fileURLToPath(import.meta.url)));
-const options = process.argv.slice(2);
-const asRows = options.includes('--rows');
-const repetitions = Number(options.find((option) => /^\d+$/.test(option)) ?? (options.includes('--quick') ? 3 : 7));
-// With --rows, stdout carries only the rows.
-const say = asRows ? (...parts) => console.error(...parts) : (...parts) => console.log(...parts);
+const { asRows, quick, counts, say } = benchOptions();
+const repetitions = counts[0] ?? (quick ? 3 : 7);
 const COURSE = '3';
 const scratch = await mkdtemp(path.join(os.tmpdir(), 'quillorn-download-bench-'));
 
@@ -59,17 +57,9 @@ const token = (await call('POST', '/documents/api/auth/local', { identifier: acc
 
 // The bench page comes from a real loopback server (Chromium refuses loopback requests from
 // a page that is not itself local) on an origin the content server accepts.
-const bundled = await build({
-  entryPoints: [path.join(repoDir, 'scripts/bench/course-download-bench-page.ts')],
-  bundle: true,
-  format: 'esm',
-  target: ['es2022', 'chrome110'],
-  minify: true,
-  write: false,
+const script = await bundleBenchPage('scripts/bench/course-download-bench-page.ts', {
   define: { __QUILLORN_SERVER_URL__: JSON.stringify(baseUrl) },
-  logLevel: 'warning',
 });
-const script = bundled.outputFiles[0].text;
 const pageServer = createServer((incoming, outgoing) => {
   if (incoming.url === '/bench.js') return outgoing.writeHead(200, { 'Content-Type': 'text/javascript' }).end(script);
   outgoing.writeHead(200, { 'Content-Type': 'text/html' }).end('<!doctype html><meta charset="utf-8"><script type="module" src="/bench.js"></script>');
@@ -103,44 +93,31 @@ async function measure(side) {
   return { ms, page: measured };
 }
 
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  const middle = Math.floor(sorted.length / 2);
-  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
-};
-
 const files = (await call('GET', '/__control/media')).files.filter((file) => file.path.startsWith('/uploads/rivers/'));
 say(`/usr/bin/chromium, on-disk profile, course ${COURSE} (${files.length} media files), ${repetitions} repetitions per side, alternating\n`);
 
-// One unmeasured round each, so that first-use costs hit neither side.
-for (const side of ['plain', 'portal']) (await measure(side)).page.close();
-
-const times = { portal: [], plain: [] };
 const again = [];
 let againRequests;
 // Per re-download: requests to the API and to media files.
 const againApiRequests = [];
 const againMediaRequests = [];
-for (let repetition = 0; repetition < repetitions; repetition += 1) {
-  const order = repetition % 2 === 0 ? ['portal', 'plain'] : ['plain', 'portal'];
-  for (const side of order) {
-    const { ms, page } = await measure(side);
-    times[side].push(ms);
-    if (side === 'portal') {
-      // Everything is held now: a re-download asks only for the bundle.
-      await call('DELETE', '/__control/requests');
-      again.push(await page.evaluate(([b, t, c]) => window.benchDownload('portal', b, t, c), [baseUrl, token, COURSE]));
-      const { counts, mediaCounts } = await call('GET', '/__control/requests');
-      againRequests = counts;
-      const total = (table) => Object.values(table ?? {}).reduce((sum, count) => sum + count, 0);
-      againApiRequests.push(total(counts));
-      againMediaRequests.push(total(mediaCounts));
-    }
-    await page.close();
+const times = await measureAlternately(repetitions, ['portal', 'plain'], async (side, { warmUp }) => {
+  const { ms, page } = await measure(side);
+  if (side === 'portal' && !warmUp) {
+    // Everything is held now: a re-download asks only for the bundle.
+    await call('DELETE', '/__control/requests');
+    again.push(await page.evaluate(([b, t, c]) => window.benchDownload('portal', b, t, c), [baseUrl, token, COURSE]));
+    const { counts: requestCounts, mediaCounts } = await call('GET', '/__control/requests');
+    againRequests = requestCounts;
+    const total = (table) => Object.values(table ?? {}).reduce((sum, count) => sum + count, 0);
+    againApiRequests.push(total(requestCounts));
+    againMediaRequests.push(total(mediaCounts));
   }
-}
+  await page.close();
+  return ms;
+});
 
-const ratios = times.portal.map((ms, i) => ms / times.plain[i]);
+const ratios = roundRatios(times.portal, times.plain);
 const fmt = (ms) => ms.toFixed(1).padStart(8);
 say(`${'side'.padEnd(22)} ${'median'.padStart(8)} ${'min'.padStart(8)} ${'max'.padStart(8)}   (ms)`);
 for (const [name, values] of [['portal download', times.portal], ['plain code', times.plain], ['re-download, all held', again]]) {
@@ -150,34 +127,16 @@ say(`\nratio portal / plain: ${(median(times.portal) / median(times.plain)).toFi
 say(`requests of the last re-download: ${JSON.stringify(againRequests)}`);
 
 if (asRows) {
-  // Interquartile range, or max - min under 4 values.
-  const spreadOf = (values) => {
-    const sorted = [...values].sort((a, b) => a - b);
-    if (sorted.length < 4) return sorted.at(-1) - sorted[0];
-    const at = (q) => {
-      const position = (sorted.length - 1) * q;
-      const below = Math.floor(position);
-      return sorted[below] + (sorted[Math.min(below + 1, sorted.length - 1)] - sorted[below]) * (position - below);
-    };
-    return at(0.75) - at(0.25);
-  };
   // Without a floor, the spread is relative to the median of ours.
   const alone = (measure, unit, values, aim) => {
     const middle = median(values);
-    const row = { measure, unit, ours: middle, floor: null, ratio: null, spread: values.length > 1 ? (middle ? spreadOf(values) / middle : spreadOf(values)) : null, aim };
+    const spread = spreadOf(values);
+    const row = { measure, unit, ours: middle, floor: null, ratio: null, spread: spread !== null && middle ? spread / middle : spread, aim };
     if (aim !== null) row.aimOn = 'ours';
     return row;
   };
   const rows = [
-    {
-      measure: `course download, ${files.length} media files, fresh storage (plain: same requests and writes)`,
-      unit: 'ms',
-      ours: median(times.portal),
-      floor: median(times.plain),
-      ratio: median(ratios),
-      spread: ratios.length > 1 ? spreadOf(ratios) : null,
-      aim: 1.25,
-    },
+    comparedRow(`course download, ${files.length} media files, fresh storage (plain: same requests and writes)`, 'ms', times.portal, times.plain, 1.25),
     alone('course re-download, every file held', 'ms', again, null),
     // A re-download asks only for the bundle and no media file.
     alone('course re-download, every file held: API requests', 'requests', againApiRequests, 1),

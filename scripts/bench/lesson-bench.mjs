@@ -14,16 +14,13 @@ import { setTimeout as sleep } from 'node:timers/promises';
 import { appOrigin, makeHome, RunningApp, waitFor } from '../../tests/app/harness.mjs';
 import { appWithTestServer, demoAccount, port, TestContentServer } from '../../tests/app/test-content-server.mjs';
 import { processTree } from '../../tests/process-tree.mjs';
+import { benchOptions } from './bench-options.mjs';
+import { comparedRow, median, roundRatios } from './bench-rows.mjs';
 
-const options = process.argv.slice(2);
-const asRows = options.includes('--rows');
-const quick = options.includes('--quick');
+const { args: options, asRows, quick, counts, say } = benchOptions();
 const plainVisits = options.includes('--plain-visits');
-const counts = options.filter((option) => /^\d+$/.test(option)).map(Number);
 const CYCLES = counts[0] ?? (quick ? 30 : 100);
 
-// With --rows, stdout carries only the rows.
-const say = asRows ? (...parts) => console.error(...parts) : (...parts) => console.log(...parts);
 const origin = `https://localhost:${port}`;
 const FILES = {
   pdf: `${origin}/uploads/fractions/fractions-worksheet.pdf`,
@@ -66,11 +63,6 @@ function goInside(session, path) {
   return session.execute('history.pushState(null, "", arguments[0]); dispatchEvent(new PopStateEvent("popstate"));', [path]);
 }
 
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  const middle = sorted.length >> 1;
-  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
-};
 const quartiles = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
   const at = (q) => sorted[Math.min(sorted.length - 1, Math.floor(q * (sorted.length - 1)))];
@@ -247,7 +239,7 @@ async function main() {
     const outstanding = await session.execute('return window.benchObjectUrls.size');
 
     const row = (name, a, b) => {
-      const ratios = a.map((value, index) => value / b[index]);
+      const ratios = roundRatios(a, b);
       const [low, high] = quartiles(ratios);
       return `${name.padEnd(28)} portal ${median(a).toFixed(1)} ms, plain page ${median(b).toFixed(1)} ms, ratio ${median(ratios).toFixed(2)} (IQR ${low.toFixed(2)}–${high.toFixed(2)}, n=${a.length})`;
     };
@@ -258,22 +250,10 @@ async function main() {
     say(`object URLs outstanding after ${CYCLES} visits: ${outstanding}`);
     say(`web process PSS after visit 1: ${afterFirst.toFixed(1)} MiB, after ${CYCLES}: ${afterAll.toFixed(1)} MiB, ratio ${(afterAll / afterFirst).toFixed(3)}`);
     if (asRows) {
-      // Interquartile range of the rounds' ratios, or max - min under 4 rounds.
-      const timed = (measure, a, b) => {
-        const ratios = a.map((value, index) => value / b[index]);
-        const sorted = [...ratios].sort((x, y) => x - y);
-        const at = (q) => {
-          const position = (sorted.length - 1) * q;
-          const below = Math.floor(position);
-          return sorted[below] + (sorted[Math.min(below + 1, sorted.length - 1)] - sorted[below]) * (position - below);
-        };
-        const spread = sorted.length < 2 ? null : sorted.length < 4 ? sorted.at(-1) - sorted[0] : at(0.75) - at(0.25);
-        return { measure, unit: 'ms', ours: median(a), floor: median(b), ratio: median(ratios), spread, aim: null };
-      };
       const rows = [
         ...(TIMING_RUNS === 0 ? [] : [
-          timed('held lesson opened in the app: document frame shown (plain page: same stored files)', portal.document, plain.document),
-          timed("held lesson opened in the app: video's first frame (plain page: same stored files)", portal.video, plain.video),
+          comparedRow('held lesson opened in the app: document frame shown (plain page: same stored files)', 'ms', portal.document, plain.document, null),
+          comparedRow("held lesson opened in the app: video's first frame (plain page: same stored files)", 'ms', portal.video, plain.video, null),
         ]),
         { measure: `${plainVisits ? 'plain page' : 'lesson page'}: object URLs outstanding after ${CYCLES} visits`, unit: 'URLs', ours: outstanding, floor: null, ratio: null, spread: null, aim: 0, aimOn: 'ours' },
         {

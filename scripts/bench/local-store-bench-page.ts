@@ -6,6 +6,7 @@ import { startLiveQuery } from '../../portal/data/store/live-query';
 import { LocalStore } from '../../portal/data/store/local-store';
 import { recordProgress } from '../../portal/data/progress/progress-tracker';
 import { tableNames, tables, type Answer, type Course, type Lesson, type ProgressRecord, type Question } from '../../portal/data/store/schema';
+import { requestDone, transactionDone } from './plain-indexeddb';
 
 type Side = 'store' | 'raw';
 
@@ -13,21 +14,6 @@ let databaseCounter = 0;
 function freshName(side: Side): string {
   databaseCounter += 1;
   return `bench-${side}-${Date.now()}-${databaseCounter}`;
-}
-
-function requestDone<T>(request: IDBRequest<T>): Promise<T> {
-  return new Promise((resolve, reject) => {
-    request.onsuccess = () => resolve(request.result);
-    request.onerror = () => reject(request.error);
-  });
-}
-
-function transactionDone(transaction: IDBTransaction): Promise<void> {
-  return new Promise((resolve, reject) => {
-    transaction.oncomplete = () => resolve();
-    transaction.onabort = () => reject(transaction.error);
-    transaction.onerror = () => reject(transaction.error);
-  });
 }
 
 // The same schema the store creates, written out by hand as plain code would.

@@ -12,25 +12,12 @@ import type { AssessmentResult, Course, ProgressRecord } from '../../portal/data
 import { syncAll } from '../../portal/data/sync/sync-all';
 import { ProgressCourseCard } from '../../portal/views/progress/ProgressCourseCard';
 import { ProgressView } from '../../portal/views/progress/ProgressView';
+import { requestDone, transactionDone } from './plain-indexeddb';
 
 type Side = 'portal' | 'plain';
 
 let counter = 0;
 const freshName = () => `sync-bench-${Date.now()}-${(counter += 1)}`;
-
-function requestDone<T>(request: IDBRequest<T>): Promise<T> {
-  return new Promise((resolve, reject) => {
-    request.onsuccess = () => resolve(request.result);
-    request.onerror = () => reject(request.error);
-  });
-}
-
-function transactionDone(transaction: IDBTransaction): Promise<void> {
-  return new Promise((resolve, reject) => {
-    transaction.oncomplete = () => resolve();
-    transaction.onabort = () => reject(transaction.error);
-  });
-}
 
 const progressRow = (i: number, courses: number): Omit<ProgressRecord, 'id'> => ({
   courseId: `c${i % courses}`,
