@@ -11,8 +11,9 @@
 //             (played and released the same way), to tell the engine's share of the memory
 import { readFileSync } from 'node:fs';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { appOrigin, makeHome, RunningApp, waitFor } from '../../tests/app/harness.mjs';
-import { appWithTestServer, demoAccount, port, TestContentServer } from '../../tests/app/test-content-server.mjs';
+import { signIn } from '../../tests/app/course-download-steps.mjs';
+import { makeHome, RunningApp, waitFor } from '../../tests/app/harness.mjs';
+import { appWithTestServer, port, TestContentServer } from '../../tests/app/test-content-server.mjs';
 import { processTree } from '../../tests/process-tree.mjs';
 import { benchOptions } from './bench-options.mjs';
 import { comparedRow, median, roundRatios } from './bench-rows.mjs';
@@ -162,11 +163,7 @@ async function main() {
   const app = await RunningApp.launch(makeHome(), { app: appWithTestServer });
   const { session } = app;
   try {
-    await waitFor(async () => (await session.currentUrl()) === `${appOrigin}/login`, { what: 'the sign-in page' });
-    await session.sendKeys(await session.findElement('#email'), demoAccount.email);
-    await session.sendKeys(await session.findElement('#password'), demoAccount.password);
-    await session.click(await session.findElement('form button[type="submit"]'));
-    await waitFor(async () => (await session.currentUrl()) === `${appOrigin}/courses`, { what: 'the course list' });
+    await signIn(session);
     await goInside(session, '/courses/7');
     await waitFor(
       () => session.execute('const b = [...document.querySelectorAll("main button")].find((x) => x.textContent === "Download Course" && !x.disabled); b?.click(); return Boolean(b);'),
