@@ -11,8 +11,8 @@
 //             (played and released the same way), to tell the engine's share of the memory
 import { readFileSync } from 'node:fs';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { signIn } from '../../tests/app/course-download-steps.mjs';
-import { makeHome, RunningApp, waitFor } from '../../tests/app/harness.mjs';
+import { signIn, startDownloadOnCoursePage } from '../../tests/app/course-download-steps.mjs';
+import { goInside, makeHome, RunningApp, waitFor } from '../../tests/app/harness.mjs';
 import { appWithTestServer, port, TestContentServer } from '../../tests/app/test-content-server.mjs';
 import { processTree } from '../../tests/process-tree.mjs';
 import { benchOptions } from './bench-options.mjs';
@@ -58,10 +58,6 @@ function webProcessThreads(appPid) {
     } catch {}
   }
   return total;
-}
-
-function goInside(session, path) {
-  return session.execute('history.pushState(null, "", arguments[0]); dispatchEvent(new PopStateEvent("popstate"));', [path]);
 }
 
 const quartiles = (values) => {
@@ -164,11 +160,7 @@ async function main() {
   const { session } = app;
   try {
     await signIn(session);
-    await goInside(session, '/courses/7');
-    await waitFor(
-      () => session.execute('const b = [...document.querySelectorAll("main button")].find((x) => x.textContent === "Download Course" && !x.disabled); b?.click(); return Boolean(b);'),
-      { what: 'the download button', timeoutMs: 15_000 },
-    );
+    await startDownloadOnCoursePage(session, '7');
     await waitFor(
       () =>
         session.executeAsync(

@@ -2,7 +2,7 @@
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { appOrigin, makeHome, RunningApp, waitFor } from './harness.mjs';
+import { appOrigin, goInside, makeHome, RunningApp, waitFor } from './harness.mjs';
 import { appWithTestServer, demoAccount, port } from './test-content-server.mjs';
 
 export const serverOrigin = `https://localhost:${port}`;
@@ -21,6 +21,16 @@ export async function signIn(session) {
   await session.sendKeys(await session.findElement('#password'), demoAccount.password);
   await session.click(await session.findElement('form button[type="submit"]'));
   await waitFor(async () => (await session.currentUrl()) === `${appOrigin}/courses`, { what: 'the course list' });
+}
+
+// Goes to a course's page inside the loaded portal and presses "Download Course" once the
+// button is usable.
+export async function startDownloadOnCoursePage(session, courseId) {
+  await goInside(session, `/courses/${courseId}`);
+  await waitFor(
+    () => session.execute('const b = [...document.querySelectorAll("main button")].find((x) => x.textContent === "Download Course" && !x.disabled); b?.click(); return Boolean(b);'),
+    { what: 'the download button', timeoutMs: 15_000 },
+  );
 }
 
 // Opens a course from its card on the course list, as a student does.

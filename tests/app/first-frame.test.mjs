@@ -4,7 +4,7 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
 import { test } from 'node:test';
-import { closeWindowTool, makeHome, releaseApp, root, waitFor } from './harness.mjs';
+import { appEnvironment, closeWindowTool, makeHome, releaseApp, root, waitFor } from './harness.mjs';
 import { processTree } from '../process-tree.mjs';
 
 const startupProbe = join(root, 'build/shell/bench/quillorn-startup-probe');
@@ -13,20 +13,8 @@ const windowPixelsTool = join(root, 'build/shell/tests/window-pixels');
 // The page colour as the portal's styles define it; the window must show the same.
 const pageColour = /--color-page:\s*(#[0-9a-f]{6})/i.exec(readFileSync(join(root, 'portal/views/style/tokens.css'), 'utf8'))[1].toLowerCase();
 
-function freshEnvironment() {
-  const home = makeHome();
-  return {
-    PATH: process.env.PATH,
-    DISPLAY: process.env.DISPLAY,
-    HOME: home,
-    XDG_DATA_HOME: join(home, 'data'),
-    XDG_CONFIG_HOME: join(home, 'config'),
-    XDG_CACHE_HOME: join(home, 'cache'),
-  };
-}
-
 function start(executable) {
-  const app = spawn(executable, [], { env: freshEnvironment(), stdio: ['ignore', 'pipe', 'pipe'] });
+  const app = spawn(executable, [], { env: appEnvironment(makeHome()), stdio: ['ignore', 'pipe', 'pipe'] });
   app.output = '';
   app.stdout.on('data', (chunk) => (app.output += chunk));
   app.stderr.on('data', (chunk) => (app.output += chunk));

@@ -209,6 +209,11 @@ export async function startSecretService(bus, folder) {
   };
 }
 
+// Moves inside the loaded portal, as one of its links would; it needs no server.
+export function goInside(session, path) {
+  return session.execute('history.pushState(null, "", arguments[0]); dispatchEvent(new PopStateEvent("popstate"));', [path]);
+}
+
 export function useSessionBus(home, bus) {
   writeFileSync(join(home, 'launch.env'), `export DBUS_SESSION_BUS_ADDRESS='${bus.address}'\n`);
 }

@@ -1,6 +1,6 @@
 import assert from 'node:assert/strict';
 import { after, test } from 'node:test';
-import { appOrigin, makeHome, RunningApp, waitFor } from './harness.mjs';
+import { appOrigin, goInside, makeHome, RunningApp, waitFor } from './harness.mjs';
 
 // Lesson markup that would act on the page around the lesson if the engine were given it
 // as is: the rows where the web view's own behaviour matters.
@@ -15,10 +15,6 @@ let app;
 after(async () => {
   await app?.end();
 });
-
-function goInside(session, path) {
-  return session.execute('history.pushState(null, "", arguments[0]); dispatchEvent(new PopStateEvent("popstate"));', [path]);
-}
 
 function putLesson(session, lesson) {
   return session.executeAsync(

@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { makeHome, RunningApp, waitFor } from './harness.mjs';
-import { signIn } from './course-download-steps.mjs';
+import { goInside, makeHome, RunningApp, waitFor } from './harness.mjs';
+import { signIn, startDownloadOnCoursePage } from './course-download-steps.mjs';
 import { appWithTestServer, port, TestContentServer } from './test-content-server.mjs';
 
 // Lesson 701 of course 7 names one file of every kind.
@@ -23,11 +23,6 @@ after(async () => {
   await app?.end();
   await server?.stop();
 });
-
-// Moves inside the loaded portal, as a link would; it needs no server.
-function goInside(session, path) {
-  return session.execute('history.pushState(null, "", arguments[0]); dispatchEvent(new PopStateEvent("popstate"));', [path]);
-}
 
 // The keys of one table of the page's database.
 function storedKeys(session, table) {
@@ -70,11 +65,7 @@ test('a downloaded lesson studied with the content server stopped', async () => 
   const { session } = app;
   await signIn(session);
 
-  await goInside(session, '/courses/7');
-  await waitFor(
-    () => session.execute('const b = [...document.querySelectorAll("main button")].find((x) => x.textContent === "Download Course" && !x.disabled); b?.click(); return Boolean(b);'),
-    { what: 'the download button', timeoutMs: 15_000 },
-  );
+  await startDownloadOnCoursePage(session, '7');
   await waitFor(
     async () => {
       const held = (await storedKeys(session, 'media')) ?? [];

@@ -4,20 +4,13 @@ import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
 import { test } from 'node:test';
-import { closeWindowTool, makeHome, releaseApp, waitFor } from './harness.mjs';
+import { appEnvironment, closeWindowTool, makeHome, releaseApp, waitFor } from './harness.mjs';
 
 // The shipped executable, without WebDriver: its window closed the way a window
 // manager's close button closes it.
 test('the release app runs as "quillorn", opens a 1200 × 800 window with its icons, and a close request ends it with status 0', async () => {
   const home = makeHome();
-  const env = {
-    PATH: process.env.PATH,
-    DISPLAY: process.env.DISPLAY,
-    HOME: home,
-    XDG_DATA_HOME: join(home, 'data'),
-    XDG_CONFIG_HOME: join(home, 'config'),
-    XDG_CACHE_HOME: join(home, 'cache'),
-  };
+  const env = appEnvironment(home);
   const app = spawn(releaseApp, [], { env, stdio: ['ignore', 'ignore', 'pipe'] });
   let stderr = '';
   app.stderr.on('data', (chunk) => (stderr += chunk));
