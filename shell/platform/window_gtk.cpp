@@ -87,6 +87,10 @@ struct Window::Backend {
         if (window) {
             g_signal_handlers_disconnect_by_data(window, this);
             gtk_widget_destroy(window);
+        } else if (web_view) {
+            // A view made before its window could be: nothing else holds it.
+            gtk_widget_destroy(GTK_WIDGET(g_object_ref_sink(web_view)));
+            g_object_unref(web_view);
         }
     }
 
@@ -107,7 +111,12 @@ struct Window::Backend {
         gtk_window_set_resizable(GTK_WINDOW(window), TRUE);
         gtk_window_set_icon_list(GTK_WINDOW(window), *icons);
         g_list_free_full(*icons, g_object_unref);
-        paint_background(window_settings.background_colour);
+        if (has_background) {
+            GObjectPointer<GtkCssProvider> provider { gtk_css_provider_new() };
+            std::string css = "window { background-color: " + window_settings.background_colour + "; }";
+            if (gtk_css_provider_load_from_data(provider.get(), css.c_str(), -1, nullptr))
+                gtk_style_context_add_provider(gtk_widget_get_style_context(window), GTK_STYLE_PROVIDER(provider.get()), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+        }
 
         g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, Backend* self) {
             self->window = nullptr;
@@ -119,15 +128,9 @@ struct Window::Backend {
 
     // Until the page's first frame the window shows its own background (the theme's grey)
     // and the web view its own (white); both take the page's colour instead.
-    void paint_background(const std::string& colour)
+    void choose_background(const std::string& colour)
     {
-        if (colour.empty() || !gdk_rgba_parse(&background, colour.c_str()))
-            return;
-        GObjectPointer<GtkCssProvider> provider { gtk_css_provider_new() };
-        std::string css = "window { background-color: " + colour + "; }";
-        if (gtk_css_provider_load_from_data(provider.get(), css.c_str(), -1, nullptr))
-            gtk_style_context_add_provider(gtk_widget_get_style_context(window), GTK_STYLE_PROVIDER(provider.get()), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-        has_background = true;
+        has_background = !colour.empty() && gdk_rgba_parse(&background, colour.c_str());
     }
 
     Result<bool> create_context()
@@ -264,10 +267,16 @@ struct Window::Backend {
                 gtk_widget_destroy(self->window);
         }), this);
 
+        webkit_web_view_load_uri(web_view, settings.first_address.c_str());
+        if (window)
+            put_web_view_in_window();
+    }
+
+    void put_web_view_in_window()
+    {
         gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(web_view));
         gtk_widget_show(GTK_WIDGET(web_view));
         gtk_widget_grab_focus(GTK_WIDGET(web_view));
-        webkit_web_view_load_uri(web_view, settings.first_address.c_str());
     }
 
     // A crashed page would leave a blank window with no way back, so it starts afresh;
@@ -400,12 +409,16 @@ void Window::present()
 Result<std::unique_ptr<Window>> Window::create(EventLoop& loop, const WindowSettings& window_settings, WebViewSettings web_view_settings)
 {
     auto backend = std::make_unique<Backend>(loop, std::move(web_view_settings));
-    if (auto created = backend->create_window(window_settings); !created)
-        return Error { created.error() };
+    backend->choose_background(window_settings.background_colour);
     if (auto created = backend->create_context(); !created)
         return Error { created.error() };
     backend->create_page_configuration();
+    // The page starts loading before the window is made: the web process takes far longer
+    // to start than the window and its icons, and does so meanwhile.
     backend->install_web_view(Backend::Controlled::ByUser);
+    if (auto created = backend->create_window(window_settings); !created)
+        return Error { created.error() };
+    backend->put_web_view_in_window();
 
     gtk_widget_show(backend->window);
     gtk_window_present(GTK_WINDOW(backend->window));
