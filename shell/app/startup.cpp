@@ -5,13 +5,16 @@
 #include "data_folder.h"
 #include "event_loop.h"
 #include "host.h"
+#include "installed_font_family.h"
 #include "invoke_key.h"
 #include "launch_environment.h"
+#include "page_font.h"
 #include "single_instance.h"
 #include "startup_failure.h"
 #include "window.h"
 
 #include <cstdlib>
+#include <future>
 #include <iostream>
 #include <sys/stat.h>
 #include <optional>
@@ -43,7 +46,7 @@ void log_host_call(const platform::HostCall& call, const Result<std::string>& an
 // The main window's web view: the profile in the data folder, the private origin served
 // by the asset server, and the host bridge.
 platform::WebViewSettings web_view_settings(const AppDescription& description, const DataFolder& folder, Host& host, const BuildFlavour& flavour,
-    std::vector<std::string> environment_set_by_app, mode_t started_with_mask)
+    std::vector<std::string> environment_set_by_app, mode_t started_with_mask, std::string page_font)
 {
     platform::WebViewSettings settings;
     settings.data_directory = folder.web_data;
@@ -54,6 +57,7 @@ platform::WebViewSettings web_view_settings(const AppDescription& description, c
         [server = description.asset_server](std::string_view address) { return server->respond(address); },
     };
     settings.first_address = description.first_address;
+    settings.own_pages_style_sheet = std::move(page_font);
     settings.document_start_scripts.push_back(HostBridge::page_script());
     for (const auto& script : flavour.extra_document_start_scripts)
         settings.document_start_scripts.push_back(script);
@@ -115,6 +119,11 @@ int run_quillorn(const BuildFlavour& flavour)
     // caches) is the user's alone. Programs the student opens get the old mask back.
     const mode_t started_with_mask = ::umask(077);
 
+    // Read from the system's font configuration (10-20 ms here), beside the toolkit's
+    // start; the web view is made with it. The locale is set before that thread starts.
+    platform::EventLoop::adopt_locale_from_environment();
+    auto page_font = std::async(std::launch::async, [] { return page_font_style_sheet(platform::installed_font_family); });
+
     // The start-up thread keeps its default name: on Linux, naming it would rename the
     // whole process, which ps, top and the system monitor must show as "quillorn".
 
@@ -148,7 +157,7 @@ int run_quillorn(const BuildFlavour& flavour)
     });
     (*loop)->run([&] {
         host.register_services(*folder, **loop);
-        auto created = platform::Window::create(**loop, description->window, web_view_settings(*description, *folder, host, flavour, names_of(environment), started_with_mask));
+        auto created = platform::Window::create(**loop, description->window, web_view_settings(*description, *folder, host, flavour, names_of(environment), started_with_mask, page_font.get()));
         if (!created)
             fail_startup(StartupStage::Setup, created.error());
         window = std::move(*created);

@@ -18,6 +18,11 @@ public:
     // Connects to the display; fails when there is none to connect to. The names are
     // what the desktop shows for the application (window class, task switcher).
     [[nodiscard]] static Result<std::unique_ptr<EventLoop>> create(std::string_view program_name, std::string_view display_name);
+
+    // Sets the process's locale from the environment, as create() would otherwise do.
+    // Changing the locale is unsafe beside other threads, so a program that starts
+    // threads before create() calls this first.
+    static void adopt_locale_from_environment();
     ~EventLoop();
 
     EventLoop(const EventLoop&) = delete;

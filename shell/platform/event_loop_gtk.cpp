@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include <clocale>
 #include <cstdlib>
 
 namespace quillorn::platform {
@@ -19,6 +20,14 @@ Result<std::unique_ptr<EventLoop>> EventLoop::create(std::string_view program_na
             + (display ? display : wayland) + ")" };
     }
     return std::unique_ptr<EventLoop>(new EventLoop);
+}
+
+void EventLoop::adopt_locale_from_environment()
+{
+    // What the toolkit's start does on this platform, done now instead of then.
+    if (!setlocale(LC_ALL, ""))
+        g_warning("Locale not supported by C library.\n\tUsing the fallback 'C' locale.");
+    gtk_disable_setlocale();
 }
 
 EventLoop::~EventLoop() = default;

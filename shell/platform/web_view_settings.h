@@ -71,6 +71,7 @@ struct WebViewSettings {
     PrivateOrigin private_origin;
     std::string first_address;
     std::vector<std::string> document_start_scripts; // run in the page's own world
+    std::string own_pages_style_sheet; // a user style sheet for the private origin's pages; "" for none
     std::optional<HostChannel> host_channel;
     std::optional<TrustedCertificate> trusted_certificate;
     ApplicationInfo application;

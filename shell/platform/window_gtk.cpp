@@ -211,6 +211,12 @@ struct Window::Backend {
             webkit_user_content_manager_add_script(content_manager.get(), script);
             webkit_user_script_unref(script);
         }
+        if (!settings.own_pages_style_sheet.empty()) {
+            WebKitUserStyleSheet* sheet = webkit_user_style_sheet_new(settings.own_pages_style_sheet.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                WEBKIT_USER_STYLE_LEVEL_USER, allow_list, nullptr);
+            webkit_user_content_manager_add_style_sheet(content_manager.get(), sheet);
+            webkit_user_style_sheet_unref(sheet);
+        }
         if (settings.host_channel)
             gtk::install_host_channel(content_manager.get(), *settings.host_channel, allow_list);
         gtk::restrict_built_in_pdf_viewer(content_manager.get());

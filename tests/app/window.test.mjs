@@ -1,6 +1,8 @@
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { appOrigin, RunningApp } from './harness.mjs';
+import { appOrigin, root, RunningApp } from './harness.mjs';
 
 let app;
 before(async () => {
@@ -22,6 +24,30 @@ test('the app starts at the root of its private origin with the host document', 
   );
   assert.deepEqual(page, { origin: appOrigin, secure: true, rendered: true });
   await app.screenshot('portal-at-start');
+});
+
+test('the portal font the shell names is the one the web view itself would pick from the portal list', async () => {
+  const portalList = /--font-sans:\s*([^;]+);/.exec(readFileSync(join(root, 'portal/views/style/tokens.css'), 'utf8'))[1];
+  const fonts = await app.session.execute(
+    `const measure = (family, weight, size) => {
+       const span = document.createElement('span');
+       span.textContent = 'Sign in to your courses: WMQ 0123 ijl';
+       span.style.cssText = 'position: absolute; white-space: nowrap; font-family: ' + family + '; font-weight: ' + weight + '; font-size: ' + size;
+       document.body.append(span);
+       const width = span.getBoundingClientRect().width;
+       span.remove();
+       return width;
+     };
+     const styles = [[400, '14px'], [500, '14px'], [600, '14px'], [700, '20px']];
+     return {
+       named: getComputedStyle(document.documentElement).getPropertyValue('--font-sans').trim(),
+       widths: styles.map(([weight, size]) => [measure('var(--font-sans)', weight, size), measure(arguments[0], weight, size)]),
+     };`,
+    [portalList],
+  );
+  // One installed family, named once by the shell, instead of the list searched per text style.
+  assert.match(fonts.named, /^"[^"]+", sans-serif$/);
+  for (const [named, portals] of fonts.widths) assert.equal(named, portals, 'the same text is as wide in both');
 });
 
 test('the page is 1200 × 800 at start, cannot shrink below 800 × 600 and has no maximum', async () => {
