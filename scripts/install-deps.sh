@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 packages=(
   # build
   cmake ninja-build g++ pkg-config git ca-certificates
-  libbrotli-dev nlohmann-json3-dev libglib2.0-dev libsoup-3.0-dev libwebkit2gtk-4.1-dev libsecret-1-dev
+  libbrotli-dev nlohmann-json3-dev libglib2.0-dev libsoup-3.0-dev libwebkit2gtk-4.1-dev libsecret-1-dev libfontconfig-dev
   # tests and measurements
   libgtest-dev libgmock-dev googletest libbenchmark-dev clang-14 libclang-rt-14-dev hyperfine
   chromium xvfb xauth webkit2gtk-driver dbus-daemon
