@@ -23,7 +23,7 @@ test('the app starts at the root of its private origin with the host document', 
     'return { origin: location.origin, secure: isSecureContext, rendered: document.getElementById("root").childElementCount > 0 }',
   );
   assert.deepEqual(page, { origin: appOrigin, secure: true, rendered: true });
-  await app.screenshot('portal-at-start');
+  await app.screenshotWhenDrawn('portal-at-start');
 });
 
 test('the portal font the shell names is the one the web view itself would pick from the portal list', async () => {
