@@ -1,7 +1,7 @@
 #pragma once
 
 // Letter case of the ASCII letters only. URL schemes, hosts and mail header names compare
-// this way whatever the user's locale, which GTK applies to the whole process at start.
+// this way whatever the user's locale, which the app applies to the whole process at start.
 
 #include <algorithm>
 #include <string>
