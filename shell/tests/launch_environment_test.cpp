@@ -1,22 +1,12 @@
 #include "launch_environment.h"
+#include "lookup_table.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 
 using namespace quillorn;
-
-namespace {
-
-EnvironmentLookup environment(std::map<std::string, std::string> variables)
-{
-    return [variables = std::move(variables)](std::string_view name) -> std::optional<std::string> {
-        auto found = variables.find(std::string(name));
-        return found == variables.end() ? std::nullopt : std::optional<std::string>(found->second);
-    };
-}
-
-} // namespace
+using test_fixtures::lookup_table;
 
 TEST(LaunchEnvironment, RasterisesOnTheCpuUnlessTheUserChoseOtherwise)
 {
@@ -34,7 +24,7 @@ TEST(LaunchEnvironment, RasterisesOnTheCpuUnlessTheUserChoseOtherwise)
         { "the user turned it on", { { variable, "1" } }, {} },
     };
     for (const auto& c : cases) {
-        auto settings = settings_for_web_view(environment(c.user));
+        auto settings = settings_for_web_view(lookup_table(c.user));
         EXPECT_EQ(names_of(settings), c.set_by_app) << c.what;
         for (const auto& setting : settings)
             EXPECT_EQ(setting.value, "1") << c.what;

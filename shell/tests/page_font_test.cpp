@@ -1,3 +1,4 @@
+#include "lookup_table.h"
 #include "page_font.h"
 
 #include <gtest/gtest.h>
@@ -9,17 +10,7 @@
 
 using namespace quillorn;
 
-namespace {
-
-InstalledFontFamily system_with(std::map<std::string, std::string> available)
-{
-    return [available = std::move(available)](std::string_view family) -> std::optional<std::string> {
-        auto found = available.find(std::string(family));
-        return found == available.end() ? std::nullopt : std::optional<std::string>(found->second);
-    };
-}
-
-} // namespace
+using test_fixtures::lookup_table;
 
 TEST(PageFont, NamesTheFirstAvailableFamilyOfThePortalsList)
 {
@@ -41,7 +32,7 @@ TEST(PageFont, NamesTheFirstAvailableFamilyOfThePortalsList)
             ":root { --font-sans: \"DejaVu Sans\", sans-serif !important; }\n" },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(page_font_style_sheet(system_with(c.available)), c.sheet) << c.what;
+        EXPECT_EQ(page_font_style_sheet(lookup_table(c.available)), c.sheet) << c.what;
 }
 
 TEST(PageFont, AFontsNameCannotLeaveItsCssString)
