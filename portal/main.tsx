@@ -9,6 +9,7 @@ import { onSessionEnd } from './data/session/session-end';
 import { pageSyncService } from './data/sync/page-sync';
 import { App } from './views/App';
 import { Router } from './views/router/Router';
+import { goToFirstScreen } from './views/session/first-screen';
 
 const root = document.getElementById('root');
 if (!root) throw new Error('the host document has no element "root" to attach the portal to');
@@ -24,6 +25,7 @@ onSessionEnd(() => queryCache.clear());
 // So is how their last sync ended.
 onSessionEnd(() => pageSyncService.forgetSession());
 
+goToFirstScreen();
 render(
   <QueryCacheProvider cache={queryCache}>
     <Router>
