@@ -9,7 +9,6 @@ import { onSessionEnd } from './data/session/session-end';
 import { pageSyncService } from './data/sync/page-sync';
 import { App } from './views/App';
 import { Router } from './views/router/Router';
-import { goToFirstScreen } from './views/session/first-screen';
 
 const root = document.getElementById('root');
 if (!root) throw new Error('the host document has no element "root" to attach the portal to');
@@ -25,7 +24,6 @@ onSessionEnd(() => queryCache.clear());
 // So is how their last sync ended.
 onSessionEnd(() => pageSyncService.forgetSession());
 
-goToFirstScreen();
 render(
   <QueryCacheProvider cache={queryCache}>
     <Router>

@@ -135,16 +135,13 @@ describe('session token with the shell present', () => {
       if (leftInPage !== null) window.localStorage.setItem('auth_token', leftInPage);
       installHost(hint);
       const token = await loadPage();
-      expect(token.peekStoredTokenHint(), JSON.stringify({ hint, leftInPage })).toBe(expected);
       expect(token.takeStoredTokenHint(), JSON.stringify({ hint, leftInPage })).toBe(expected);
-      expect(token.peekStoredTokenHint()).toBeNull();
       expect(token.takeStoredTokenHint()).toBeNull();
     }
 
     installHost(true);
     const token = await loadPage();
     await token.clearToken();
-    expect(token.peekStoredTokenHint()).toBeNull();
     expect(token.takeStoredTokenHint()).toBeNull();
     expect(hostCalls).not.toContain('get');
   });

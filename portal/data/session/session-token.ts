@@ -50,15 +50,8 @@ export function moveTokenFromPageStorage(): Promise<void> {
 // call to the host before the first frame. null when there is nothing to go by: in a
 // plain browser, on any later call, or once the token has been set or cleared.
 export function takeStoredTokenHint(): boolean | null {
-  const hint = peekStoredTokenHint();
-  hintTaken = true;
-  return hint;
-}
-
-// The same hint, left for the session guard to take: for choosing the first screen
-// before the first render.
-export function peekStoredTokenHint(): boolean | null {
   if (hintTaken) return null;
+  hintTaken = true;
   if (!hostTokenStore()) return null;
   const stored = (window as HostWindow).__QUILLORN_HOST_STATE__?.sessionTokenStored;
   if (typeof stored !== 'boolean') return null;
