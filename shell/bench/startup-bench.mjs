@@ -1,12 +1,13 @@
 // Cold start and idle memory of the desktop app against a WebKitGTK window with the app's
 // settings (the fair floor), run alternately in one session, on a fresh profile and on a
 // kept one. Needs a display (scripts/bench-startup.sh gives it Xvfb).
-// usage: node shell/bench/startup-bench.mjs [RUNS_EACH] [--quick] [--rows]
-//   --rows   prints the results as JSON rows for scripts/bench.sh instead of a report
-//   --quick  3 rounds
+// usage: node shell/bench/startup-bench.mjs [RUNS_EACH] [--quick] [--rows] [--signed-in]
+//   --rows       prints the results as JSON rows for scripts/bench.sh instead of a report
+//   --quick      3 rounds
+//   --signed-in  every start finds a stored session, so the app starts at the course list
 
 import { spawn } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
@@ -16,6 +17,7 @@ const root = resolve(import.meta.dirname, '../..');
 const options = process.argv.slice(2);
 const asRows = options.includes('--rows');
 const quick = options.includes('--quick');
+const signedIn = options.includes('--signed-in');
 const runsEach = Number(options.find((option) => /^\d+$/.test(option)) ?? (quick ? 3 : 7));
 // Progress goes to stderr when stdout carries the rows.
 const say = asRows ? (...parts) => console.error(...parts) : (...parts) => console.log(...parts);
@@ -49,6 +51,12 @@ function pssKiB(pid) {
 const keptHomes = {};
 async function measure(name, profile) {
   const home = profile === 'kept' ? (keptHomes[name] ??= mkdtempSync(join(tmpdir(), `quillorn-bench-kept-${name}-`))) : mkdtempSync(join(tmpdir(), `quillorn-bench-${name}-`));
+  if (signedIn) {
+    // The shell's own file for the token, as a start without the desktop's secret service finds it.
+    const folder = join(home, 'data', 'com.quillorn.app');
+    mkdirSync(folder, { recursive: true, mode: 0o700 });
+    writeFileSync(join(folder, 'session-token'), 'quillorn-session-token 1\nbench-token\n', { mode: 0o600 });
+  }
   const env = { ...process.env, HOME: home, XDG_DATA_HOME: join(home, 'data'), XDG_CACHE_HOME: join(home, 'cache'), XDG_CONFIG_HOME: join(home, 'config') };
   const startedAt = Date.now();
   const child = spawn(subjects[name], [], { env, stdio: ['ignore', 'pipe', 'pipe'] });
@@ -119,7 +127,7 @@ for (const profile of profiles) {
     const app = median(results[profile].app.map((result) => result[key]));
     const bare = median(results[profile].bare.map((result) => result[key]));
     const ratios = results[profile].app.map((result, round) => result[key] / results[profile].bare[round][key]).filter(Number.isFinite);
-    const row = { measure: `${label} (${profile} profile)`, unit, ours: app, floor: bare, ratio: median(ratios), spread: spreadOf(ratios), aim };
+    const row = { measure: `${label} (${profile} profile${signedIn ? ', signed in' : ''})`, unit, ours: app, floor: bare, ratio: median(ratios), spread: spreadOf(ratios), aim };
     if (asRows) console.log(JSON.stringify(row));
     else
       say(
