@@ -16,7 +16,7 @@ std::string quoted(const std::filesystem::path& path)
     return "\"" + path.string() + "\"";
 }
 
-Result<bool> ensure_writable_folder(const std::filesystem::path& folder)
+Result<void> ensure_writable_folder(const std::filesystem::path& folder)
 {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
@@ -32,7 +32,7 @@ Result<bool> ensure_writable_folder(const std::filesystem::path& folder)
         return Error { "the data folder " + quoted(folder) + " is not writable: " + std::strerror(errno) };
     ::close(descriptor);
     ::unlink(probe.c_str());
-    return true;
+    return {};
 }
 
 constexpr auto private_folder = std::filesystem::perms::owner_all;
@@ -40,7 +40,7 @@ constexpr auto private_file = std::filesystem::perms::owner_read | std::filesyst
 
 // Folders made by older builds, and files the web view wrote into them, took the usual
 // umask: readable by every user of the machine. Walked once, when the root is found open.
-Result<bool> make_contents_private(const std::filesystem::path& root)
+Result<void> make_contents_private(const std::filesystem::path& root)
 {
     std::error_code error;
     std::filesystem::recursive_directory_iterator entries(root, std::filesystem::directory_options::skip_permission_denied, error);
@@ -57,7 +57,7 @@ Result<bool> make_contents_private(const std::filesystem::path& root)
     }
     if (error)
         return Error { "the data folder " + quoted(root) + " cannot be made private: " + error.message() };
-    return true;
+    return {};
 }
 
 } // namespace

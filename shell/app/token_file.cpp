@@ -23,7 +23,7 @@ bool is_one_printable_line(std::string_view token)
     return !token.empty() && std::ranges::all_of(token, [](unsigned char c) { return c >= 0x20 && c != 0x7f; });
 }
 
-Result<bool> write_all(int descriptor, std::string_view text)
+Result<void> write_all(int descriptor, std::string_view text)
 {
     while (!text.empty()) {
         ssize_t written = ::write(descriptor, text.data(), text.size());
@@ -34,7 +34,7 @@ Result<bool> write_all(int descriptor, std::string_view text)
         }
         text.remove_prefix(static_cast<size_t>(written));
     }
-    return true;
+    return {};
 }
 
 } // namespace
@@ -92,7 +92,7 @@ Result<std::optional<std::string>> read_token_file(const std::filesystem::path& 
     return std::optional<std::string> { std::move(*token) };
 }
 
-Result<bool> write_token_file(const std::filesystem::path& path, std::string_view token)
+Result<void> write_token_file(const std::filesystem::path& path, std::string_view token)
 {
     auto text = format_token_file(token);
     if (!text)
@@ -112,14 +112,14 @@ Result<bool> write_token_file(const std::filesystem::path& path, std::string_vie
         ::unlink(temporary.c_str());
         return Error { "the session token file " + quoted(path) + " cannot be written: " + (written ? std::strerror(error) : written.error()) };
     }
-    return true;
+    return {};
 }
 
-Result<bool> remove_token_file(const std::filesystem::path& path)
+Result<void> remove_token_file(const std::filesystem::path& path)
 {
     if (::unlink(path.c_str()) != 0 && errno != ENOENT)
         return Error { "the session token file " + quoted(path) + " cannot be removed: " + std::strerror(errno) };
-    return true;
+    return {};
 }
 
 } // namespace quillorn

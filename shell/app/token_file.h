@@ -21,8 +21,8 @@ namespace quillorn {
 // Reading a missing file gives no token. A file that others can read is still read, but
 // made private first.
 [[nodiscard]] Result<std::optional<std::string>> read_token_file(const std::filesystem::path&);
-[[nodiscard]] Result<bool> write_token_file(const std::filesystem::path&, std::string_view token);
+[[nodiscard]] Result<void> write_token_file(const std::filesystem::path&, std::string_view token);
 // Removing a missing file is no error.
-[[nodiscard]] Result<bool> remove_token_file(const std::filesystem::path&);
+[[nodiscard]] Result<void> remove_token_file(const std::filesystem::path&);
 
 } // namespace quillorn

@@ -31,7 +31,7 @@ bool write_all(int descriptor, std::string_view bytes)
 
 } // namespace
 
-Result<bool> replace_file_atomically(const std::filesystem::path& path, std::string_view bytes)
+Result<void> replace_file_atomically(const std::filesystem::path& path, std::string_view bytes)
 {
     std::filesystem::path folder = path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
     std::error_code created;
@@ -67,7 +67,7 @@ Result<bool> replace_file_atomically(const std::filesystem::path& path, std::str
         ::fsync(folder_descriptor);
         ::close(folder_descriptor);
     }
-    return true;
+    return {};
 }
 
 } // namespace quillorn

@@ -12,6 +12,6 @@ namespace quillorn {
 // never a mix or a truncated copy: the bytes go to a new file beside it, reach the disk,
 // and only then take the old file's name. Creates the parent folder if needed. A new
 // file is readable by its owner only.
-[[nodiscard]] Result<bool> replace_file_atomically(const std::filesystem::path& path, std::string_view bytes);
+[[nodiscard]] Result<void> replace_file_atomically(const std::filesystem::path& path, std::string_view bytes);
 
 } // namespace quillorn

@@ -3,6 +3,7 @@
 // A value or the description of why there is none. The shell is C++20, which has no
 // std::expected; this is the small part of it we need. Callers must look at it.
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
@@ -40,6 +41,25 @@ public:
 
 private:
     std::variant<T, Error> m_state;
+};
+
+// Success or the description of why not: for operations that produce nothing but can fail.
+template<>
+class [[nodiscard]] Result<void> {
+public:
+    Result() = default;
+    Result(Error error)
+        : m_error(std::move(error))
+    {
+    }
+
+    [[nodiscard]] bool has_value() const { return !m_error.has_value(); }
+    explicit operator bool() const { return has_value(); }
+
+    [[nodiscard]] const std::string& error() const { return m_error->message; }
+
+private:
+    std::optional<Error> m_error;
 };
 
 } // namespace quillorn

@@ -19,7 +19,7 @@ public:
     virtual ~SecretStore() = default;
 
     using Found = std::function<void(Result<std::optional<std::string>>)>;
-    using Done = std::function<void(Result<bool>)>;
+    using Done = std::function<void(Result<void>)>;
 
     // The secret, or none when nothing is stored. An error means the service did not
     // answer (there is none, or it failed), not that the secret is absent.

@@ -101,7 +101,7 @@ public:
                 }
                 if (!stored)
                     return pending->answer(Error { take_error(error) });
-                pending->answer(true);
+                pending->answer({});
             },
             Pending<Done>::make(std::move(done), m_cancellable));
     }
@@ -120,7 +120,7 @@ public:
                 }
                 if (error)
                     return pending->answer(Error { take_error(error) });
-                pending->answer(true);
+                pending->answer({});
             },
             Pending<Done>::make(std::move(done), m_cancellable));
     }

@@ -106,7 +106,7 @@ public:
     [[nodiscard]] Point web_view_position() const;
     [[nodiscard]] Size web_view_size() const;
     // Shows or hides the web view's developer tools. Fails where the build has none.
-    [[nodiscard]] Result<bool> toggle_developer_tools();
+    [[nodiscard]] Result<void> toggle_developer_tools();
 
     // Hands a message to the page's side of the host channel (HostChannel).
     void post_to_page(std::string_view message);

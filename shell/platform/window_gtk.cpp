@@ -94,7 +94,7 @@ struct Window::Backend {
         }
     }
 
-    Result<bool> create_window(const WindowSettings& window_settings)
+    Result<void> create_window(const WindowSettings& window_settings)
     {
         auto icons = decode_icons(window_settings.icons);
         if (!icons)
@@ -123,7 +123,7 @@ struct Window::Backend {
             self->web_view = nullptr;
             self->loop.quit();
         }), this);
-        return true;
+        return {};
     }
 
     // Until the page's first frame the window shows its own background (the theme's grey)
@@ -133,7 +133,7 @@ struct Window::Backend {
         has_background = !colour.empty() && gdk_rgba_parse(&background, colour.c_str());
     }
 
-    Result<bool> create_context()
+    Result<void> create_context()
     {
         std::string data = settings.data_directory.string();
         std::string cache = settings.cache_directory.string();
@@ -179,7 +179,7 @@ struct Window::Backend {
             }), this);
         }
 #endif
-        return true;
+        return {};
     }
 
     void create_page_configuration()
@@ -614,7 +614,7 @@ Size Window::web_view_size() const
     return { allocation.width, allocation.height };
 }
 
-Result<bool> Window::toggle_developer_tools()
+Result<void> Window::toggle_developer_tools()
 {
     if (!automation_built_in() || !m_backend->web_view)
         return Error { "the developer tools are not available in this build" };
@@ -623,7 +623,7 @@ Result<bool> Window::toggle_developer_tools()
         webkit_web_inspector_close(inspector);
     else
         webkit_web_inspector_show(inspector);
-    return true;
+    return {};
 }
 
 void Window::post_to_page(std::string_view message)

@@ -52,7 +52,7 @@ public:
             if (!state->answers)
                 return done(Error { "The name org.freedesktop.secrets was not provided" });
             state->secret = secret;
-            done(true);
+            done({});
         });
     }
     void clear(Done done) override
@@ -62,7 +62,7 @@ public:
             if (!state->answers)
                 return done(Error { "The name org.freedesktop.secrets was not provided" });
             state->secret.reset();
-            done(true);
+            done({});
         });
     }
 
@@ -100,10 +100,10 @@ protected:
         return **answer;
     }
 
-    Result<bool> settled(std::function<void(SessionTokenService::DoneAnswer)> call)
+    Result<void> settled(std::function<void(SessionTokenService::DoneAnswer)> call)
     {
-        std::optional<Result<bool>> answer;
-        call([&answer](Result<bool> done) { answer = std::move(done); });
+        std::optional<Result<void>> answer;
+        call([&answer](Result<void> done) { answer = std::move(done); });
         m_secrets->answer_all();
         if (!answer)
             return Error { "never answered" };
@@ -202,9 +202,9 @@ TEST_F(SessionTokenServiceTest, CallsBeforeTheFirstAnswerWaitAndAllRunInTheirOrd
 {
     auto service = make_service();
     std::vector<std::string> answered;
-    service->set("early", [&](Result<bool> done) { answered.push_back(done ? "set" : done.error()); });
+    service->set("early", [&](Result<void> done) { answered.push_back(done ? "set" : done.error()); });
     service->get([&](Result<std::optional<std::string>> token) { answered.push_back(token ? token->value_or("none") : token.error()); });
-    service->clear([&](Result<bool> done) { answered.push_back(done ? "clear" : done.error()); });
+    service->clear([&](Result<void> done) { answered.push_back(done ? "clear" : done.error()); });
     service->get([&](Result<std::optional<std::string>> token) { answered.push_back(token ? token->value_or("none") : token.error()); });
     EXPECT_TRUE(m_secrets->calls.empty()) << "nothing is asked before start()";
 

@@ -90,7 +90,7 @@ void Host::tell_page_host_state()
         m_main_window->set_host_state_script(HostBridge::state_script(m_session_token->token_stored()));
 }
 
-Result<bool> Host::run_startup_steps()
+Result<void> Host::run_startup_steps()
 {
     return m_stores->open(startup_store_path);
 }

@@ -33,7 +33,7 @@ public:
     [[nodiscard]] const HostBridge& bridge() const { return m_bridge; }
 
     // The start-up step: opens "store.json" in the data folder.
-    [[nodiscard]] Result<bool> run_startup_steps();
+    [[nodiscard]] Result<void> run_startup_steps();
     // After the event loop has ended: every open store is written.
     void run_exit_steps();
 

@@ -46,14 +46,14 @@ void SessionTokenService::register_commands(CommandRegistry& registry)
         auto token = string_argument(call.args, "token");
         if (!token)
             return reply(Error { token.error() });
-        set(std::move(*token), [reply](Result<bool> done) {
+        set(std::move(*token), [reply](Result<void> done) {
             if (!done)
                 return reply(Error { done.error() });
             reply(Json(nullptr));
         });
     });
     registry.add_async("session_token.clear", [this](const CommandCall&, CommandReply reply) {
-        clear([reply](Result<bool> done) {
+        clear([reply](Result<void> done) {
             if (!done)
                 return reply(Error { done.error() });
             reply(Json(nullptr));
@@ -99,7 +99,7 @@ void SessionTokenService::found_at_start(Result<std::optional<std::string>> foun
         return finished();
     }
     std::string token = **in_file;
-    m_secrets->store(token, [this, alive = std::weak_ptr(m_alive), finished](Result<bool> stored) {
+    m_secrets->store(token, [this, alive = std::weak_ptr(m_alive), finished](Result<void> stored) {
         if (alive.expired())
             return;
         if (stored) {
@@ -163,7 +163,7 @@ void SessionTokenService::set(std::string token, DoneAnswer answer)
             answer(Error { checked.error() });
             return finished();
         }
-        m_secrets->store(token, [this, alive = std::weak_ptr(m_alive), answer, finished, to_file](Result<bool> stored) {
+        m_secrets->store(token, [this, alive = std::weak_ptr(m_alive), answer, finished, to_file](Result<void> stored) {
             if (alive.expired())
                 return;
             if (!stored) {
@@ -171,7 +171,7 @@ void SessionTokenService::set(std::string token, DoneAnswer answer)
                 return to_file();
             }
             seen(true);
-            answer(true);
+            answer({});
             finished();
         });
     });
@@ -189,7 +189,7 @@ void SessionTokenService::clear(DoneAnswer answer)
         };
         if (m_keeper == Keeper::File)
             return from_file();
-        m_secrets->clear([this, alive = std::weak_ptr(m_alive), answer, finished, from_file](Result<bool> cleared) {
+        m_secrets->clear([this, alive = std::weak_ptr(m_alive), answer, finished, from_file](Result<void> cleared) {
             if (alive.expired())
                 return;
             if (!cleared)

@@ -44,7 +44,7 @@ public:
     void on_stored_changed(std::function<void()>);
 
     using TokenAnswer = std::function<void(Result<std::optional<std::string>>)>;
-    using DoneAnswer = std::function<void(Result<bool>)>;
+    using DoneAnswer = std::function<void(Result<void>)>;
     void get(TokenAnswer);
     void set(std::string token, DoneAnswer);
     void clear(DoneAnswer);

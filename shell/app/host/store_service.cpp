@@ -126,12 +126,12 @@ Result<std::shared_ptr<StoreService::OpenStore>> StoreService::open_store(std::s
     return store;
 }
 
-Result<bool> StoreService::open(std::string_view path, StoreOptions options)
+Result<void> StoreService::open(std::string_view path, StoreOptions options)
 {
     auto store = open_store(path, std::move(options));
     if (!store)
         return Error { store.error() };
-    return true;
+    return {};
 }
 
 const KeyValueStore* StoreService::find(std::string_view path) const
@@ -178,7 +178,7 @@ void StoreService::changed(const std::shared_ptr<OpenStore>& store, const std::v
     });
 }
 
-Result<bool> StoreService::save(OpenStore& store)
+Result<void> StoreService::save(OpenStore& store)
 {
     if (store.pending_save) {
         m_tasks.cancel(*store.pending_save);

@@ -41,7 +41,7 @@ public:
     // Opens a store for the program itself (not through a page's handle); it stays open
     // until exit. A missing or damaged file gives an empty store, never an error; only a
     // path outside the data folder fails.
-    [[nodiscard]] Result<bool> open(std::string_view path, StoreOptions = {});
+    [[nodiscard]] Result<void> open(std::string_view path, StoreOptions = {});
 
     // Writes every open store. A store that cannot be written is reported on standard
     // error and otherwise left alone: the program is ending either way.
@@ -58,7 +58,7 @@ private:
     Result<std::shared_ptr<OpenStore>> store_of(const Json& args) const;
     void announce(const OpenStore&, const std::vector<StoreChange>&);
     void changed(const std::shared_ptr<OpenStore>&, const std::vector<StoreChange>&);
-    Result<bool> save(OpenStore&);
+    Result<void> save(OpenStore&);
 
     ConfinedFolder m_folder;
     DelayedTasks& m_tasks;
