@@ -1,3 +1,4 @@
+import { isDownloaded } from '../../course-downloaded';
 import { Link } from '../router/Link';
 import { ProgressBar } from '../widgets/ProgressBar';
 import { assessmentPath } from './lesson-path';
@@ -34,7 +35,7 @@ function shown(value: string | number | null | undefined): string {
 // The course page as the student sees it, from plain values.
 export function CourseDetailContent(props: CourseDetailContentProps) {
   const { courseId, course, lessons, online, busy, percent, onDownload } = props;
-  const downloaded = course !== undefined && course.downloadedAt !== undefined && course.downloadedAt !== null;
+  const downloaded = isDownloaded(course);
   const disabled = !online || busy;
   return (
     <div class="course-detail">

@@ -9,6 +9,7 @@ import { useQuery } from '../../data/query/use-query';
 import type { Lesson } from '../../data/store/schema';
 import { LocalStoreContext } from '../../data/store/page-store';
 import { useSyncStatusStore } from '../../data/sync/sync-status-store';
+import { isDownloaded } from '../../course-downloaded';
 import { fireAndForget } from '../../fire-and-forget';
 import { useOnlineStatus } from '../online/online-status';
 import { CourseDetailContent } from './CourseDetailContent';
@@ -39,7 +40,7 @@ export function CourseDetailView({ courseId, download = downloadCourse }: Course
   const { progress } = useProgressTracker(courseId);
 
   const lessonList = lessons.data ?? NO_LESSONS;
-  const downloaded = course.data !== undefined && course.data.downloadedAt !== undefined && course.data.downloadedAt !== null;
+  const downloaded = isDownloaded(course.data);
   const unsaved = useUnsavedMediaCount(courseId, downloaded, downloads);
 
   const startDownload = () => {

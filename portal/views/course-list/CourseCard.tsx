@@ -1,4 +1,5 @@
 import { useState } from 'preact/hooks';
+import { isDownloaded } from '../../course-downloaded';
 import { Link } from '../router/Link';
 import { ProgressBar } from '../widgets/ProgressBar';
 import { courseDetailPath } from './course-path';
@@ -42,7 +43,7 @@ export function CourseCard({ course, progressPercent }: CourseCardProps) {
       </p>
       <h3 class="course-card__title">{course.title}</h3>
       {typeof description === 'string' && description !== '' ? <p class="course-card__description">{description}</p> : null}
-      {course.downloadedAt !== undefined && course.downloadedAt !== null ? <span class="course-card__badge">Downloaded</span> : null}
+      {isDownloaded(course) ? <span class="course-card__badge">Downloaded</span> : null}
       {progressPercent !== undefined && progressPercent > 0 ? (
         <ProgressBar value={progressPercent} label="Progress" style={{ marginTop: '0.75rem' }} />
       ) : null}
