@@ -2,7 +2,6 @@ import { useContext, useState } from 'preact/hooks';
 import { courseQueryKey, lessonsQueryKey, loadCourse, loadLessons } from '../../data/courses/course-detail-queries';
 import { downloadCourse } from '../../data/download/course-downloader';
 import { unsavedMediaText } from '../../data/download/unsaved-media';
-import { useUnsavedMediaCount } from '../../data/download/use-unsaved-media';
 import { isLessonCompleted, overallProgress } from '../../data/progress/progress-figures';
 import { useProgressTracker } from '../../data/progress/progress-tracker';
 import { useQuery } from '../../data/query/use-query';
@@ -14,6 +13,7 @@ import { fireAndForget } from '../../fire-and-forget';
 import { useOnlineStatus } from '../online/online-status';
 import { CourseDetailContent } from './CourseDetailContent';
 import { runDownloadAction } from './download-action';
+import { useUnsavedMediaCount } from './use-unsaved-media';
 
 const NO_LESSONS: Lesson[] = [];
 
