@@ -1,8 +1,8 @@
 import { useState } from 'preact/hooks';
 import { isDownloaded } from '../../course-downloaded';
 import { Link } from '../router/Link';
+import { courseDetailPath } from '../router/paths';
 import { ProgressBar } from '../widgets/ProgressBar';
-import { courseDetailPath } from './course-path';
 
 // What a card shows of a course: the stored row or the server's list item alike.
 export interface CourseCardCourse {
