@@ -6,7 +6,6 @@ import { QueryCacheProvider } from './data/query/query-cache-provider';
 import { moveTokenFromPageStorage } from './data/session/session-token';
 import { fireAndForget } from './fire-and-forget';
 import { onSessionEnd } from './data/session/session-end';
-import { pageSyncService } from './data/sync/page-sync';
 import { App } from './views/App';
 import { Router } from './views/router/Router';
 
@@ -21,8 +20,6 @@ fireAndForget(moveTokenFromPageStorage(), 'moving the session token');
 const queryCache = new QueryCache();
 // Its results belong to the student signed in; the next one must not see them.
 onSessionEnd(() => queryCache.clear());
-// So is how their last sync ended.
-onSessionEnd(() => pageSyncService.forgetSession());
 
 render(
   <QueryCacheProvider cache={queryCache}>

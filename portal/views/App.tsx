@@ -5,6 +5,7 @@ import { CourseListView } from './course-list/CourseListView';
 import { AppFrame } from './frame/AppFrame';
 import { LessonView } from './lesson/LessonView';
 import { ProgressView } from './progress/ProgressView';
+import { ROUTE_PATHS } from './router/paths';
 import { Redirect } from './router/Redirect';
 import { matchRoute, type RouteMatch } from './router/route-table';
 import { useLocation } from './router/Router';
@@ -16,7 +17,7 @@ function guardedView({ route, params }: RouteMatch): ComponentChildren {
   const courseId = params.courseId ?? '';
   switch (route.name) {
     case 'home':
-      return <Redirect to="/courses" />;
+      return <Redirect to={ROUTE_PATHS.courses} />;
     case 'courses':
       return <CourseListView />;
     case 'course':

@@ -1,11 +1,8 @@
+import { isRecord } from '../server/api-payload';
 import type { CourseItem } from '../server/api-wire';
 import type { Course } from '../store/schema';
 
 // The checks and the record rule of the course list query. Pure: no fetch, no storage.
-
-function isRecord(value: unknown): value is Record<string, unknown> {
-  return typeof value === 'object' && value !== null && !Array.isArray(value);
-}
 
 const isOptionalText = (value: unknown) => value === undefined || typeof value === 'string';
 

@@ -1,10 +1,15 @@
 // The document viewer's own load path: the local media table, then the response cache,
 // then the network with the session token, storing what it downloads in both places so
-// that a document opened once online can be read offline later. It shares the keys and
-// stores of the media cache but not its code: its messages and its type rule are its own.
+// that a document opened once online can be read offline later. It shares the keys, the
+// stores, the token rule and the reply checks of the media cache; its messages are its own,
+// and it has no time limit: the student is watching it load.
 import { MEDIA_CACHE_NAME, resolveMediaUrl } from '../media/media-cache';
+import { mimeTypeOf, refusedReply } from '../media/media-reply';
+import { originOf } from '../media/media-url';
+import { requestWithToken } from '../media/token-request';
+import { SERVER_BASE_URL } from '../server/server-base-url';
+import { getToken } from '../session/session-token';
 import type { LocalStore } from '../store/local-store';
-import { requestDocument } from './document-request';
 
 export const DOCUMENT_HTML_MESSAGE =
   'The server returned an HTML page instead of a PDF. Check CORS headers and that the user has permission to access this document.';
@@ -13,19 +18,20 @@ export function documentStatusMessage(status: number): string {
   return `HTTP ${status} \u2014 could not download the document.`;
 }
 
-// The part of the Content-Type before its first ";", trimmed; else the type the platform
-// gave the body; else a PDF, since that is what the viewer shows.
-export function documentType(contentType: string, bodyType: string): string {
-  return contentType.split(';')[0]!.trim() || bodyType || 'application/pdf';
-}
-
 async function download(url: string, cache: Cache, store: LocalStore): Promise<Blob> {
-  const response = await requestDocument(url);
-  if (!response.ok) throw new Error(documentStatusMessage(response.status));
-  const contentType = response.headers.get('Content-Type') ?? '';
-  if (contentType.includes('text/html')) throw new Error(DOCUMENT_HTML_MESSAGE);
+  const response = await requestWithToken(url, {
+    serverOrigin: originOf(SERVER_BASE_URL) ?? '',
+    readToken: getToken,
+    fetch: (address, init) => fetch(address, init),
+  });
+  const contentType = response.headers.get('Content-Type');
+  const refusal = refusedReply(response.status, contentType);
+  if (refusal === 'status') throw new Error(documentStatusMessage(response.status));
+  if (refusal === 'html') throw new Error(DOCUMENT_HTML_MESSAGE);
   const body = await response.blob();
-  const type = documentType(contentType, body.type);
+  // Without a type in the header, the one the platform gave the body; else a PDF, since
+  // that is what the viewer shows.
+  const type = mimeTypeOf(contentType) || body.type || 'application/pdf';
   const bytes = new Blob([body], { type });
   // Both writes finish before the document is shown, so a failure to keep it is seen.
   await cache.put(url, new Response(bytes.slice(0, bytes.size, type), { status: 200, headers: { 'Content-Type': type } }));

@@ -1,5 +1,6 @@
 // How a course bundle from the server becomes the records stored for a download, and the
 // list of its media files. Pure: the caller gives the time and the URL resolution.
+import { isRecord } from '../server/api-payload';
 import type { AnswerItem, CourseItem, LessonItem, QuestionItem } from '../server/api-wire';
 import type { Answer, Course, Lesson, Question } from '../store/schema';
 
@@ -8,10 +9,6 @@ export interface CheckedBundle {
   lessons: LessonItem[];
   questions: QuestionItem[];
   answers: AnswerItem[];
-}
-
-function isRecord(value: unknown): value is Record<string, unknown> {
-  return typeof value === 'object' && value !== null && !Array.isArray(value);
 }
 
 // The four members a download needs. Their records are not checked here: a record the

@@ -2,7 +2,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { freshStore } from '../../../tests/unit-support/store-fixtures';
 import { FakeCacheStorage } from '../../../tests/unit-support/fake-response-cache';
 import { MediaCache } from '../media/media-cache';
-import type { MediaFetchFunction } from '../media/media-request';
+import type { FetchFunction } from '../server/api-client';
 import { ApiError } from '../server/api-error';
 import type { LocalStore } from '../store/local-store';
 import { bundleMediaList } from './bundle-records';
@@ -47,7 +47,7 @@ function setUp(options: { payload?: () => Promise<unknown>; media?: (url: string
   const { store } = freshStore();
   const caches = new FakeCacheStorage();
   const mediaRequests: string[] = [];
-  const fetch: MediaFetchFunction = async (url) => {
+  const fetch: FetchFunction = async (url) => {
     mediaRequests.push(url);
     return options.media ? options.media(url) : new Response(new Uint8Array([1, 2, 3]), { headers: { 'Content-Type': 'image/png' } });
   };

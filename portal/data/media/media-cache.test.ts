@@ -3,7 +3,7 @@ import { freshStore } from '../../../tests/unit-support/store-fixtures';
 import { FakeCacheStorage } from '../../../tests/unit-support/fake-response-cache';
 import type { LocalStore } from '../store/local-store';
 import { MEDIA_CACHE_NAME, MediaCache } from './media-cache';
-import type { MediaFetchFunction } from './media-request';
+import type { FetchFunction } from '../server/api-client';
 
 const O = 'https://cms.example.test';
 const BASE = `${O}/documents/api`;
@@ -16,7 +16,7 @@ interface Sent {
 
 function recordingFetch(reply: (url: string, init: RequestInit) => Response | Promise<Response>) {
   const sent: Sent[] = [];
-  const fetch: MediaFetchFunction = async (url, init) => {
+  const fetch: FetchFunction = async (url, init) => {
     sent.push({ url, init });
     return reply(url, init);
   };

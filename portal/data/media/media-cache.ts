@@ -6,8 +6,9 @@ import { SERVER_BASE_URL } from '../server/server-base-url';
 import { getToken } from '../session/session-token';
 import type { LocalStore } from '../store/local-store';
 import { pageStore } from '../store/page-store';
-import { fetchMediaFile, type MediaFetchFunction, type MediaFile } from './media-request';
+import { fetchMediaFile, type MediaFile } from './media-request';
 import { originOf, resolveMediaUrlAgainst } from './media-url';
+import type { FetchFunction } from '../server/api-client';
 
 export const MEDIA_CACHE_NAME = 'learning-media-v1';
 // A file that receives nothing for this long fails like any other failed file.
@@ -19,7 +20,7 @@ export interface MediaCacheOptions {
   // Looked up at each use, so a page without the response cache fails only when it is used.
   caches?: () => CacheStorage | undefined;
   readToken?: () => Promise<string | null>;
-  fetch?: MediaFetchFunction;
+  fetch?: FetchFunction;
   idleLimitMs?: number;
   now?: () => number;
 }
@@ -28,7 +29,7 @@ export class MediaCache {
   private readonly serverOrigin: string | null;
   private readonly caches: () => CacheStorage | undefined;
   private readonly readToken: () => Promise<string | null>;
-  private readonly fetch: MediaFetchFunction;
+  private readonly fetch: FetchFunction;
   private readonly idleLimitMs: number;
   private readonly now: () => number;
 
@@ -78,9 +79,8 @@ export class MediaCache {
     return url;
   }
 
-  // The media request with the token rule and the idle limit, for callers that keep the
-  // file themselves (the document viewer).
-  download(url: string): Promise<MediaFile> {
+  // The media request with the token rule and the idle limit.
+  private download(url: string): Promise<MediaFile> {
     if (originOf(url) === null) return Promise.reject(new Error(`The media address "${url}" is not a URL`));
     return fetchMediaFile(url, {
       serverOrigin: this.serverOrigin ?? '',
@@ -112,12 +112,4 @@ export function cacheMedia(u: string): Promise<void> {
 
 export function getMediaSource(u: string): Promise<string> {
   return pageMediaCache.getMediaSource(u);
-}
-
-export function isMediaHeld(u: string): Promise<boolean> {
-  return pageMediaCache.isHeld(u);
-}
-
-export function downloadMediaFile(url: string): Promise<MediaFile> {
-  return pageMediaCache.download(url);
 }

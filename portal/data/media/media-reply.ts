@@ -30,12 +30,23 @@ export function stallFailure(url: string, idleLimitMs: number): MediaFetchError 
 }
 
 // The checks on the final reply, in order: a status outside 2xx, then an HTML body (a
-// sign-in or error page served with 200 must never be stored as a media file). The test
-// for HTML is deliberately case-sensitive and a plain substring test.
-export function replyFailure(url: string, status: number, contentType: string | null): MediaFetchError | null {
-  if (status < 200 || status > 299) return statusFailure(url, status);
-  if ((contentType ?? '').includes('text/html')) return htmlFailure(url);
+// sign-in or error page served with 200 must never be stored as a file). The test for HTML
+// is deliberately case-sensitive and a plain substring test.
+export function refusedReply(status: number, contentType: string | null): 'status' | 'html' | null {
+  if (status < 200 || status > 299) return 'status';
+  if ((contentType ?? '').includes('text/html')) return 'html';
   return null;
+}
+
+export function replyFailure(url: string, status: number, contentType: string | null): MediaFetchError | null {
+  switch (refusedReply(status, contentType)) {
+    case 'status':
+      return statusFailure(url, status);
+    case 'html':
+      return htmlFailure(url);
+    case null:
+      return null;
+  }
 }
 
 // The stored MIME type: the header's value up to the first ";", trimmed, letters as sent;

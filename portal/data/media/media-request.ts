@@ -1,21 +1,10 @@
-// The request for one media file, and the rules on what it may carry:
-// - the bearer token and the platform's cookies go only to the content server's own origin;
-//   a file on any other host is fetched without them;
-// - a redirect is never followed with the token: when the server answers a credentialed
-//   request with a redirect, the file is asked for again without credentials and the
-//   redirect followed from there, so the token cannot travel to wherever it points;
-// - a file that receives nothing for the idle limit fails, so that one stalled file cannot
-//   hold a download (and every sync after it) forever.
+// The request for one media file: what it may carry follows the token rule of
+// token-request.ts; and a file that receives nothing for the idle limit fails, so that one
+// stalled file cannot hold a download (and every sync after it) forever.
 import { mimeTypeOf, replyFailure, stallFailure } from './media-reply';
-import { originOf } from './media-url';
+import { requestWithToken, type TokenRequestOptions } from './token-request';
 
-export type MediaFetchFunction = (url: string, init: RequestInit) => Promise<Response>;
-
-export interface MediaRequestOptions {
-  // Origin of the content server: the only place the token is sent.
-  serverOrigin: string;
-  readToken: () => Promise<string | null>;
-  fetch: MediaFetchFunction;
+export interface MediaRequestOptions extends Omit<TokenRequestOptions, 'signal'> {
   // How long the request may go without receiving anything before it is given up.
   idleLimitMs: number;
 }
@@ -63,21 +52,6 @@ class IdleWatchdog {
   }
 }
 
-function anonymousInit(signal: AbortSignal): RequestInit {
-  return { method: 'GET', credentials: 'omit', redirect: 'follow', signal };
-}
-
-async function credentialedInit(signal: AbortSignal, readToken: () => Promise<string | null>): Promise<RequestInit> {
-  const token = await readToken();
-  return {
-    method: 'GET',
-    headers: token ? { Authorization: `Bearer ${token}` } : {},
-    credentials: 'include',
-    redirect: 'manual',
-    signal,
-  };
-}
-
 async function readWhole(response: Response, watchdog: IdleWatchdog): Promise<Uint8Array[]> {
   const chunks: Uint8Array[] = [];
   if (!response.body) return chunks;
@@ -99,16 +73,18 @@ async function readWhole(response: Response, watchdog: IdleWatchdog): Promise<Ui
 // returns a refused reply's body.
 export async function fetchMediaFile(url: string, options: MediaRequestOptions): Promise<MediaFile> {
   const watchdog = new IdleWatchdog(options.idleLimitMs, () => stallFailure(url, options.idleLimitMs));
-  const { signal } = watchdog.controller;
   try {
-    const toServer = originOf(url) === options.serverOrigin;
-    const init = toServer ? await credentialedInit(signal, options.readToken) : anonymousInit(signal);
-    let response = await watchdog.race(options.fetch(url, init));
-    watchdog.touch();
-    if (response.type === 'opaqueredirect') {
-      response = await watchdog.race(options.fetch(url, anonymousInit(signal)));
-      watchdog.touch();
-    }
+    const response = await requestWithToken(url, {
+      serverOrigin: options.serverOrigin,
+      readToken: options.readToken,
+      signal: watchdog.controller.signal,
+      // Each reply, the redirect's too, counts as something received.
+      fetch: async (address, init) => {
+        const reply = await watchdog.race(options.fetch(address, init));
+        watchdog.touch();
+        return reply;
+      },
+    });
     const contentType = response.headers.get('Content-Type');
     const failure = replyFailure(url, response.status, contentType);
     if (failure) {

@@ -2,6 +2,7 @@
 // course, in ascending course id, with its figures, its records and its assessment results.
 // Pure: no storage, no DOM. The lists are grouped by course in one pass each, so ten
 // thousand records cost one walk, not one walk per course.
+import { isDownloaded } from '../../course-downloaded';
 import { avgScore, completion } from './progress-figures';
 import type { AssessmentResult, Course, ProgressRecord } from '../store/schema';
 
@@ -45,7 +46,7 @@ export function overviewOfGroups(
   progressByCourse: ReadonlyMap<string, ProgressRecord[]>,
   resultsByCourse: ReadonlyMap<string, AssessmentResult[]>,
 ): CourseProgress[] {
-  const downloaded = courses.filter((course) => course.downloadedAt !== undefined && course.downloadedAt !== null).sort(byCourseId);
+  const downloaded = courses.filter(isDownloaded).sort(byCourseId);
   return downloaded.map((course) => {
     const entries = progressByCourse.get(course.id) ?? NO_ROWS;
     return {

@@ -1,9 +1,10 @@
 import { clearToken } from './session-token';
 
 // Ending a session has one owner. Signing out and the server's rejection of the token both
-// come here: the token goes, then everything that keeps one student's data in memory (query
-// results, the sync status, ...) is told to forget it, so that whoever signs in next starts
-// with nothing of the previous student held in memory. Stored data stays as it is.
+// come here: the token goes, then everything that keeps one student's data in memory is told
+// to forget it (the query results, how the last sync ended, and the sync status's error and
+// download figure), so that whoever signs in next starts with nothing of the previous
+// student held in memory. Stored data stays as it is.
 
 export type SessionEndCause = 'signed-out' | 'rejected';
 

@@ -2,6 +2,7 @@
 // course download.
 import { downloadCourse } from '../download/course-downloader';
 import { uploadAssessmentResults, uploadProgress } from '../server/server-calls';
+import { onSessionEnd } from '../session/session-end';
 import { pageStore } from '../store/page-store';
 import { SyncService } from './sync-service';
 import { createContext } from 'preact';
@@ -13,6 +14,8 @@ export const pageSyncService = new SyncService(() => ({
   uploadAssessmentResults: (rows) => uploadAssessmentResults(rows),
   downloadCourse: (courseId) => downloadCourse(courseId),
 }));
+// How the last sync ended belongs to the student whose session it was.
+onSessionEnd(() => pageSyncService.forgetSession());
 
 // Views reach the service through this context, which tests can point at one of their own.
 export const SyncServiceContext = createContext<SyncService>(pageSyncService);

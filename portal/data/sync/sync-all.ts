@@ -2,6 +2,7 @@
 // and exactly those rows are marked sent; then the same for assessment results; then every
 // downloaded course is downloaded again, one after the other. The first failure ends it;
 // what was done before it stays done.
+import { isDownloaded } from '../../course-downloaded';
 import type { LocalStore } from '../store/local-store';
 import type { AssessmentResult, ProgressRecord } from '../store/schema';
 
@@ -27,6 +28,6 @@ export async function syncAll({ store, uploadProgress, uploadAssessmentResults, 
     await store.assessments.where('id').anyOf(results.map((row) => row.id)).modify({ synced: 1 });
   }
 
-  const downloaded = await store.courses.filter((course) => course.downloadedAt !== undefined && course.downloadedAt !== null).toArray();
+  const downloaded = await store.courses.filter(isDownloaded).toArray();
   for (const course of downloaded) await downloadCourse(course.id);
 }

@@ -1,7 +1,8 @@
 // @vitest-environment happy-dom
 import { cleanup, render, screen, act } from '@testing-library/preact';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { INITIAL_SYNC_STATUS, SyncStatusContext, SyncStatusStore, useSyncStatus, type SyncStatusRecord } from './sync-status-store';
+import { endSession, type SessionEndCause } from '../session/session-end';
+import { INITIAL_SYNC_STATUS, pageSyncStatus, SyncStatusContext, SyncStatusStore, useSyncStatus, type SyncStatusRecord } from './sync-status-store';
 
 afterEach(cleanup);
 
@@ -57,6 +58,24 @@ describe('SyncStatusStore', () => {
     expect(later).toHaveBeenCalledTimes(2);
     expect(logged).toHaveBeenCalledTimes(1);
     logged.mockRestore();
+  });
+});
+
+describe('the page\'s sync status at a session end', () => {
+  // The next student must not see the last failure or figure; a sync or download still under
+  // way keeps its status, so the Sync button stays disabled until it ends.
+  it.each<[SessionEndCause, SyncStatusRecord['status']]>([
+    ['signed-out', 'error'],
+    ['rejected', 'syncing'],
+  ])('%s: the error and the download figure are cleared in one change, the status %s stays', async (cause, status) => {
+    pageSyncStatus.setDownloadProgress(40);
+    pageSyncStatus.setError('Request failed with status code 500');
+    pageSyncStatus.setStatus(status);
+    const seen: SyncStatusRecord[] = [];
+    const stop = pageSyncStatus.subscribe((record) => seen.push(record));
+    await endSession(cause);
+    stop();
+    expect(seen).toEqual([{ status, downloadProgress: 0, error: null }]);
   });
 });
 

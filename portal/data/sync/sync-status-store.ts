@@ -1,9 +1,11 @@
 // SyncStatusStore: the page-wide record of the last synchronisation or course download
 // started: its status, the last progress figure of a course download, and the message of
-// the last failure. It lives as long as the page; nothing resets it but a reload (signing
-// out leaves it as it is).
+// the last failure. It lives as long as the page. A session end clears the error and the
+// figure, since the next student must not see them, and keeps the status: a sync or
+// download still under way keeps the Sync button disabled until it ends.
 import { createContext } from 'preact';
 import { useContext, useEffect, useState } from 'preact/hooks';
+import { onSessionEnd } from '../session/session-end';
 
 export type SyncStatus = 'idle' | 'syncing' | 'success' | 'error';
 
@@ -44,6 +46,11 @@ export class SyncStatusStore {
     this.replace({ ...this.record, error });
   }
 
+  // One change, so a listener never sees the figure cleared and the error not.
+  forgetSession(): void {
+    this.replace({ ...this.record, downloadProgress: INITIAL_SYNC_STATUS.downloadProgress, error: INITIAL_SYNC_STATUS.error });
+  }
+
   private replace(record: SyncStatusRecord): void {
     this.record = Object.freeze(record);
     // A listener added or removed by another listener takes effect from the next change.
@@ -61,6 +68,7 @@ export class SyncStatusStore {
 // The page's one SyncStatusStore. Views reach it through SyncStatusContext, which tests
 // can point at a store of their own.
 export const pageSyncStatus = new SyncStatusStore();
+onSessionEnd(() => pageSyncStatus.forgetSession());
 
 export const SyncStatusContext = createContext<SyncStatusStore>(pageSyncStatus);
 

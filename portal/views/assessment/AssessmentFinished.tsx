@@ -1,4 +1,4 @@
-import { courseDetailPath } from '../course-list/course-path';
+import { courseDetailPath } from '../router/paths';
 import { Link } from '../router/Link';
 
 export interface AssessmentFinishedProps {

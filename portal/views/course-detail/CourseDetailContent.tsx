@@ -1,6 +1,7 @@
+import { isDownloaded } from '../../course-downloaded';
 import { Link } from '../router/Link';
+import { assessmentPath, ROUTE_PATHS } from '../router/paths';
 import { ProgressBar } from '../widgets/ProgressBar';
-import { assessmentPath } from './lesson-path';
 import { LessonRow, type LessonRowLesson } from './LessonRow';
 import './course-detail.css';
 
@@ -34,11 +35,11 @@ function shown(value: string | number | null | undefined): string {
 // The course page as the student sees it, from plain values.
 export function CourseDetailContent(props: CourseDetailContentProps) {
   const { courseId, course, lessons, online, busy, percent, onDownload } = props;
-  const downloaded = course !== undefined && course.downloadedAt !== undefined && course.downloadedAt !== null;
+  const downloaded = isDownloaded(course);
   const disabled = !online || busy;
   return (
     <div class="course-detail">
-      <Link to="/courses" class="course-detail__back">
+      <Link to={ROUTE_PATHS.courses} class="course-detail__back">
         {'\u2190 All courses'}
       </Link>
       <h2 class="course-detail__title">{course?.title ?? 'Course'}</h2>

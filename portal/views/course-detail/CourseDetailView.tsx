@@ -2,17 +2,18 @@ import { useContext, useState } from 'preact/hooks';
 import { courseQueryKey, lessonsQueryKey, loadCourse, loadLessons } from '../../data/courses/course-detail-queries';
 import { downloadCourse } from '../../data/download/course-downloader';
 import { unsavedMediaText } from '../../data/download/unsaved-media';
-import { useUnsavedMediaCount } from '../../data/download/use-unsaved-media';
 import { isLessonCompleted, overallProgress } from '../../data/progress/progress-figures';
 import { useProgressTracker } from '../../data/progress/progress-tracker';
 import { useQuery } from '../../data/query/use-query';
 import type { Lesson } from '../../data/store/schema';
 import { LocalStoreContext } from '../../data/store/page-store';
 import { useSyncStatusStore } from '../../data/sync/sync-status-store';
+import { isDownloaded } from '../../course-downloaded';
 import { fireAndForget } from '../../fire-and-forget';
 import { useOnlineStatus } from '../online/online-status';
 import { CourseDetailContent } from './CourseDetailContent';
 import { runDownloadAction } from './download-action';
+import { useUnsavedMediaCount } from './use-unsaved-media';
 
 const NO_LESSONS: Lesson[] = [];
 
@@ -39,7 +40,7 @@ export function CourseDetailView({ courseId, download = downloadCourse }: Course
   const { progress } = useProgressTracker(courseId);
 
   const lessonList = lessons.data ?? NO_LESSONS;
-  const downloaded = course.data !== undefined && course.data.downloadedAt !== undefined && course.data.downloadedAt !== null;
+  const downloaded = isDownloaded(course.data);
   const unsaved = useUnsavedMediaCount(courseId, downloaded, downloads);
 
   const startDownload = () => {

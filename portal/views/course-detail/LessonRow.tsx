@@ -1,6 +1,6 @@
 import { CheckCircleIcon } from '../icons';
 import { Link } from '../router/Link';
-import { lessonPath } from './lesson-path';
+import { lessonPath } from '../router/paths';
 
 // What a row shows of a lesson.
 export interface LessonRowLesson {

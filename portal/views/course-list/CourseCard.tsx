@@ -1,7 +1,8 @@
 import { useState } from 'preact/hooks';
+import { isDownloaded } from '../../course-downloaded';
 import { Link } from '../router/Link';
+import { courseDetailPath } from '../router/paths';
 import { ProgressBar } from '../widgets/ProgressBar';
-import { courseDetailPath } from './course-path';
 
 // What a card shows of a course: the stored row or the server's list item alike.
 export interface CourseCardCourse {
@@ -42,7 +43,7 @@ export function CourseCard({ course, progressPercent }: CourseCardProps) {
       </p>
       <h3 class="course-card__title">{course.title}</h3>
       {typeof description === 'string' && description !== '' ? <p class="course-card__description">{description}</p> : null}
-      {course.downloadedAt !== undefined && course.downloadedAt !== null ? <span class="course-card__badge">Downloaded</span> : null}
+      {isDownloaded(course) ? <span class="course-card__badge">Downloaded</span> : null}
       {progressPercent !== undefined && progressPercent > 0 ? (
         <ProgressBar value={progressPercent} label="Progress" style={{ marginTop: '0.75rem' }} />
       ) : null}

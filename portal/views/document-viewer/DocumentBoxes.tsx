@@ -1,5 +1,5 @@
 import type { JSX } from 'preact';
-import { DocumentIcon, PdfFileIcon, SpinnerIcon } from './document-icons';
+import { DocumentIcon, PdfFileIcon, SpinnerIcon } from '../icons';
 
 // What the document viewer draws in each of its states. Presentational: no loading here.
 

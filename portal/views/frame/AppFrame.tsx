@@ -6,6 +6,7 @@ import { CrossIcon, MenuIcon } from '../icons';
 import { OnlineIndicator } from '../online/OnlineIndicator';
 import { navigate } from '../router/history';
 import { Link } from '../router/Link';
+import { ROUTE_PATHS } from '../router/paths';
 import { useLocation } from '../router/Router';
 import { isNavItemActive, NAV_ITEMS } from './nav-items';
 import './app-frame.css';
@@ -20,7 +21,7 @@ export interface AppFrameProps {
 // stay for the next sign-in.
 async function signOut(): Promise<void> {
   await endSession('signed-out');
-  navigate('/login', { replace: true });
+  navigate(ROUTE_PATHS.login, { replace: true });
 }
 
 export function AppFrame({ children, syncControl }: AppFrameProps) {

@@ -1,4 +1,5 @@
 // The sidebar's navigation items and the rule that marks one as the current page.
+import { ROUTE_PATHS } from '../router/paths';
 
 export interface NavItemDefinition {
   to: string;
@@ -7,8 +8,8 @@ export interface NavItemDefinition {
 }
 
 export const NAV_ITEMS: readonly NavItemDefinition[] = [
-  { to: '/courses', label: 'Courses', icon: '\u{1F4DA}' },
-  { to: '/progress', label: 'Progress', icon: '\u{1F4CA}' },
+  { to: ROUTE_PATHS.courses, label: 'Courses', icon: '\u{1F4DA}' },
+  { to: ROUTE_PATHS.progress, label: 'Progress', icon: '\u{1F4CA}' },
 ];
 
 // Active on the item's own path and everything below it, so a lesson keeps "Courses"

@@ -4,7 +4,7 @@ import { useQuery } from '../../data/query/use-query';
 import { LocalStoreContext } from '../../data/store/page-store';
 import type { Lesson } from '../../data/store/schema';
 import { fireAndForget } from '../../fire-and-forget';
-import { courseDetailPath } from '../course-list/course-path';
+import { courseDetailPath } from '../router/paths';
 import { DocumentViewer } from '../document-viewer/DocumentViewer';
 import { MediaImage } from '../media/MediaImage';
 import { Link } from '../router/Link';

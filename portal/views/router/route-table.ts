@@ -1,7 +1,6 @@
 // The portal's routes and the rule that matches a page path against them.
 // Pure: no DOM, no history; the router feeds it location.pathname.
-
-export type RouteName = 'login' | 'home' | 'courses' | 'course' | 'lesson' | 'assessment' | 'progress';
+import { ROUTE_PATHS, type RouteName } from './paths';
 
 export interface RouteDefinition {
   name: RouteName;
@@ -18,13 +17,13 @@ export interface RouteMatch {
 }
 
 export const ROUTES: readonly RouteDefinition[] = [
-  { name: 'login', pattern: '/login', guarded: false },
-  { name: 'home', pattern: '/', guarded: true },
-  { name: 'courses', pattern: '/courses', guarded: true },
-  { name: 'course', pattern: '/courses/:courseId', guarded: true },
-  { name: 'lesson', pattern: '/courses/:courseId/lessons/:lessonId', guarded: true },
-  { name: 'assessment', pattern: '/courses/:courseId/assessment', guarded: true },
-  { name: 'progress', pattern: '/progress', guarded: true },
+  { name: 'login', pattern: ROUTE_PATHS.login, guarded: false },
+  { name: 'home', pattern: ROUTE_PATHS.home, guarded: true },
+  { name: 'courses', pattern: ROUTE_PATHS.courses, guarded: true },
+  { name: 'course', pattern: ROUTE_PATHS.course, guarded: true },
+  { name: 'lesson', pattern: ROUTE_PATHS.lesson, guarded: true },
+  { name: 'assessment', pattern: ROUTE_PATHS.assessment, guarded: true },
+  { name: 'progress', pattern: ROUTE_PATHS.progress, guarded: true },
 ];
 
 // Trailing slashes carry no meaning ("/courses/" is "/courses"); inner empty segments do,

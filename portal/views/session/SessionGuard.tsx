@@ -3,6 +3,7 @@ import { useLayoutEffect, useState } from 'preact/hooks';
 import { getToken, takeStoredTokenHint } from '../../data/session/session-token';
 import { fireAndForget } from '../../fire-and-forget';
 import { navigate } from '../router/history';
+import { ROUTE_PATHS } from '../router/paths';
 
 type Decision = 'pending' | 'admitted';
 
@@ -18,7 +19,7 @@ export function SessionGuard({ children }: { children: ComponentChildren }) {
 
   useLayoutEffect(() => {
     // The requested path is forgotten on purpose: sign-in always leads to the course list.
-    if (hint === false) navigate('/login', { replace: true });
+    if (hint === false) navigate(ROUTE_PATHS.login, { replace: true });
   }, [hint]);
 
   // Decided in a layout effect: the token read settles in a microtask, before the page
@@ -37,7 +38,7 @@ export function SessionGuard({ children }: { children: ComponentChildren }) {
       }
       if (!active) return;
       if (token) setDecision('admitted');
-      else navigate('/login', { replace: true });
+      else navigate(ROUTE_PATHS.login, { replace: true });
     };
     fireAndForget(decide(), 'the session check');
     return () => {

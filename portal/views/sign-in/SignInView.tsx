@@ -3,6 +3,7 @@ import { setToken } from '../../data/session/session-token';
 import { signIn } from '../../data/server/server-calls';
 import { fireAndForget } from '../../fire-and-forget';
 import { navigate } from '../router/history';
+import { ROUTE_PATHS } from '../router/paths';
 import { SignInForm } from './SignInForm';
 
 // Whatever went wrong (wrong password, no connection, time-out, a server fault), the
@@ -36,7 +37,7 @@ export function SignInView() {
       // Sent exactly as typed: not trimmed, not checked.
       const token = await signIn(email, password);
       await setToken(token);
-      navigate('/courses', { replace: true });
+      navigate(ROUTE_PATHS.courses, { replace: true });
     } catch (reason) {
       console.warn('sign-in failed:', reason instanceof Error ? reason.message : reason);
       if (shown.current) setError(SIGN_IN_FAILED);

@@ -3,8 +3,7 @@ import { useSyncService, useSyncServiceState } from '../../data/sync/page-sync';
 import { useSyncStatus, useSyncStatusStore } from '../../data/sync/sync-status-store';
 import { fireAndForget } from '../../fire-and-forget';
 import { useOnlineStatus } from '../online/online-status';
-import { RefreshIcon } from '../icons';
-import { SpinnerIcon } from './sync-icons';
+import { RefreshIcon, SpinnerIcon } from '../icons';
 
 // The header's Sync: disabled offline and while a sync or a course download is under way,
 // with a spinner meanwhile. Success and failure look like the idle button; the status line

@@ -2,10 +2,10 @@
 // page. Counted again whenever the page asks (after its own download) and whenever a
 // download or sync elsewhere ends, which the shared sync status tells.
 import { useContext, useEffect, useState } from 'preact/hooks';
-import { MediaCacheContext } from '../media/media-cache-context';
-import { LocalStoreContext } from '../store/page-store';
-import { useSyncStatus } from '../sync/sync-status-store';
-import { countUnsavedMedia } from './unsaved-media';
+import { countUnsavedMedia } from '../../data/download/unsaved-media';
+import { MediaCacheContext } from '../../data/media/media-cache-context';
+import { LocalStoreContext } from '../../data/store/page-store';
+import { useSyncStatus } from '../../data/sync/sync-status-store';
 
 // Zero while not asked for (not downloaded) and while the count cannot be made.
 export function useUnsavedMediaCount(courseId: string, enabled: boolean, revision: number): number {
