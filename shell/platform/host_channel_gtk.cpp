@@ -1,5 +1,7 @@
 #include "host_channel_gtk.h"
 
+#include "script_string.h"
+
 #include <memory>
 #include <string>
 
@@ -81,32 +83,7 @@ void install_host_channel(WebKitUserContentManager* content_manager, const HostC
 
 void post_to_host_channel(WebKitWebView* web_view, std::string_view message)
 {
-    // The message becomes a JS string literal: quotes, backslashes and control
-    // characters escaped.
-    std::string literal = "\"";
-    for (char c : message) {
-        switch (c) {
-        case '"': literal += "\\\""; break;
-        case '\\': literal += "\\\\"; break;
-        case '\n': literal += "\\n"; break;
-        case '\r': literal += "\\r"; break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                char escaped[8];
-                g_snprintf(escaped, sizeof escaped, "\\u%04x", c);
-                literal += escaped;
-            } else {
-                literal += c;
-            }
-        }
-    }
-    literal += "\"";
-    // U+2028 and U+2029 end a line inside a JS string literal in older engines.
-    for (auto [raw, escaped] : { std::pair { "\xE2\x80\xA8", "\\u2028" }, std::pair { "\xE2\x80\xA9", "\\u2029" } }) {
-        for (std::size_t at = literal.find(raw); at != std::string::npos; at = literal.find(raw, at + 6))
-            literal.replace(at, 3, escaped);
-    }
-    std::string script = "typeof receiveFromHost === 'function' && receiveFromHost(" + literal + ");";
+    std::string script = "typeof receiveFromHost === 'function' && receiveFromHost(" + script_string_literal(message) + ");";
     webkit_web_view_evaluate_javascript(web_view, script.c_str(), static_cast<gssize>(script.size()), host_channel_world, nullptr, nullptr, nullptr, nullptr);
 }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace quillorn;
 
 namespace {
@@ -146,6 +148,44 @@ TEST(HostGrant, EveryGrantedCommandOfAWindowlessServiceHasAHandler)
                 EXPECT_EQ(answer.error().find("not found"), std::string::npos) << name << ": " << answer.error();
         }
     }
+}
+
+TEST(EventCommands, EveryCommandThatNamesAnEventRefusesAnInvalidName)
+{
+    Registered host;
+    std::vector<std::string> delivered;
+    host.events.set_delivery([&](std::string_view, const std::string& message) { delivered.push_back(message); });
+    struct Case {
+        const char* command;
+        Json args;
+        const char* answer; // starts with "error: " when refused
+    };
+    const Case cases[] = {
+        { "event.listen", { { "event", "sync" } }, "1" },
+        { "app.listen", { { "event", "sync" } }, "2" },
+        { "event.emit", { { "event", "sync" }, { "payload", 5 } }, "null" },
+        { "event.emit_to", { { "target", "main" }, { "event", "sync" } }, "null" },
+        { "event.listen", { { "event", "a b" } }, R"(error: "a b" is not a valid event name)" },
+        { "app.listen", { { "event", "" } }, R"(error: "" is not a valid event name)" },
+        { "event.emit", { { "event", "<x>" } }, R"(error: "<x>" is not a valid event name)" },
+        { "event.emit_to", { { "target", "main" }, { "event", "a b" } }, R"(error: "a b" is not a valid event name)" },
+        { "event.emit_to", { { "event", "sync" } }, R"(error: the argument "target" must be a string)" },
+        { "app.listen", Json::object(), R"(error: the argument "event" must be a string)" },
+        { "event.emit", { { "event", 7 } }, R"(error: the argument "event" must be a string)" },
+        // Both services hold the same listeners: one removes what the other added.
+        { "event.unlisten", { { "event", "sync" }, { "id", 2 } }, "true" },
+        { "app.unlisten", { { "event", "sync" }, { "id", 2 } }, "false" },
+        { "app.unlisten", { { "event", "a b" }, { "id", 1 } }, "false" },
+        { "app.unlisten", { { "event", "sync" } }, R"(error: the argument "id" must be a whole number)" },
+    };
+    for (const auto& test : cases) {
+        auto answer = host.registry.dispatch({ test.command, "main", test.args });
+        std::string seen = answer ? answer->dump() : "error: " + answer.error();
+        EXPECT_EQ(seen, test.answer) << test.command << " " << test.args.dump();
+    }
+    // Each accepted emit made one message for the main window; the refused ones made none.
+    EXPECT_EQ(delivered.size(), 2u);
+    EXPECT_EQ(host.events.listener_count(), 1u);
 }
 
 TEST(EventHub, DeliversToTheListenersOfAnEventInTheTargetWindow)

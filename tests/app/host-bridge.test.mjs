@@ -164,6 +164,24 @@ describe('in one running app', () => {
     await waitFor(() => existsSync(file) && readFileSync(file, 'utf8') === '{\n  "theme": "dark"\n}', { what: 'the automatic save' });
   });
 
+  // Events reach the page inside a script the host has the web view run: characters that
+  // would end or break a string literal there must arrive as they were sent.
+  test('an event reaches its listener with its payload unchanged, whatever characters it holds', async () => {
+    const payload = ['plain', 'quote " backslash \\ end', 'a\nb\rc\td', '\u0000\u0001\u001f\u007f', 'a\u2028b\u2029c', 'é ✓ 📚', '</script>'];
+    const outcome = await app.session.executeAsync(`
+      const done = arguments[arguments.length - 1];
+      (async () => {
+        const host = window.__QUILLORN_HOST__;
+        const seen = [];
+        const stop = await host.listen('literal-probe', (event) => seen.push(event.payload));
+        await host.emit('literal-probe', arguments[0]);
+        while (seen.length < 1) await new Promise((resolve) => setTimeout(resolve, 20));
+        await stop();
+        return seen;
+      })().then(done, (error) => done({ failed: String(error) }));`, [payload]);
+    assert.deepEqual(outcome, [payload]);
+  });
+
   test('calls outside the grant or from a frame of another origin are refused', async () => {
     for (const command of ['window.set_size', 'window.close', 'fs.read_file', 'shell.open']) {
       assert.deepEqual(await invoke(app, command), { error: `command ${command} is not allowed` });

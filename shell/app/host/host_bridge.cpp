@@ -3,6 +3,7 @@
 #include "app_identity.h"
 #include "bridge_scripts.h"
 #include "host_grant.h"
+#include "script_string.h"
 
 #include <memory>
 #include <optional>
@@ -28,7 +29,7 @@ std::string HostBridge::state_script(std::optional<bool> session_token_stored)
 
 std::string HostBridge::relay_script() const
 {
-    return "const invokeKey = " + Json(m_invoke_key).dump() + ";\n" + channel_relay_script;
+    return "const invokeKey = " + script_string_literal(m_invoke_key) + ";\n" + channel_relay_script;
 }
 
 namespace {

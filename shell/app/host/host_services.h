@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 
 namespace quillorn {
 
@@ -28,6 +29,10 @@ void register_app_service(CommandRegistry&, EventHub&, ApplicationFacts);
 
 // event.*: listen, unlisten, emit to everyone, emit to one window.
 void register_event_service(CommandRegistry&, EventHub&);
+
+// service.listen and service.unlisten on the event hub: the event service's listeners,
+// which the application service offers under its own name as well.
+void register_listener_commands(CommandRegistry&, EventHub&, std::string_view service);
 
 // path.*: lexical path operations and the base folders, by name ("app_data", "home", ...).
 void register_path_service(CommandRegistry&, std::map<std::string, std::string, std::less<>> base_folders);
