@@ -4,20 +4,14 @@ import { useState } from 'preact/hooks';
 import { afterEach, describe, expect, test } from 'vitest';
 import { LocalStore } from './store/local-store';
 import { LocalStoreContext } from './store/page-store';
-import type { PageSignals } from './query/page-signals';
 import { useProgressTracker } from './progress/progress-tracker';
 import { QueryCache } from './query/query-cache';
 import { QueryCacheProvider } from './query/query-cache-provider';
 import { delay, freshStore, progressRow } from '../../tests/unit-support/store-fixtures';
+import { quietPage } from '../../tests/unit-support/quiet-page';
 import { useQuery } from './query/use-query';
 
 afterEach(cleanup);
-
-const quietPage: PageSignals = {
-  isVisible: () => true,
-  onVisibilityChange: () => () => undefined,
-  onConnectivityNotice: () => () => undefined,
-};
 
 describe('useQuery', () => {
   function CourseTitle({ id, load, seen }: { id: string; load: (id: string) => Promise<string>; seen: string[] }) {

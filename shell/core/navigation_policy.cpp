@@ -66,11 +66,6 @@ NavigationDecision decide_navigation(std::string_view address, std::string_view 
     auto origin = origin_of(address);
     if (!origin)
         return NavigationDecision::Refuse;
-    if (origin->scheme == "about") {
-        auto what = ascii_lowercase(address.substr(6));
-        bool empty_document = what == "blank" || what == "srcdoc";
-        return empty_document && frame == Frame::Nested ? NavigationDecision::Allow : NavigationDecision::Refuse;
-    }
     // Object URLs the portal made itself (a PDF shown inline) carry its origin inside.
     if (origin->scheme == "blob") {
         bool ours = is_same_origin(address.substr(5), app_origin);

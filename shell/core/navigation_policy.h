@@ -21,10 +21,10 @@ enum class Frame {
 
 // What a navigation (a link click, a form, a script assigning location, a meta refresh,
 // a request for a new window) may do. The window must never be carried away from the
-// portal: only the application's origin loads in its main frame. about:blank,
-// about:srcdoc and blob: documents would replace the portal with a page that has no way
-// back, so only nested frames may hold them (and blob: only for the portal's own
-// objects). Web addresses go to the system's browser.
+// portal: only the application's origin loads in its main frame. A blob: document would
+// replace the portal with a page that has no way back, so only nested frames may hold
+// one, and only of the portal's own objects. about: documents are refused in every
+// frame: the portal never loads one. Web addresses go to the system's browser.
 [[nodiscard]] NavigationDecision decide_navigation(std::string_view address, std::string_view app_origin, Frame = Frame::Main);
 
 // For LoadOwnSpelling: the address with the origin written exactly as `origin`.

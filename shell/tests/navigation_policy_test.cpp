@@ -50,7 +50,7 @@ TEST(NavigationPolicy, KeepsTheWindowOnThePortalAndSendsTheWebToTheBrowser)
         EXPECT_EQ(decide_navigation(test.address, origin), test.decision) << test.address;
 }
 
-TEST(NavigationPolicy, NestedFramesMayHoldEmptyDocumentsAndThePortalsOwnObjects)
+TEST(NavigationPolicy, NestedFramesMayHoldThePortalsOwnObjects)
 {
     constexpr std::string_view origin = "quillorn://app.localhost";
     struct Case {
@@ -58,11 +58,10 @@ TEST(NavigationPolicy, NestedFramesMayHoldEmptyDocumentsAndThePortalsOwnObjects)
         NavigationDecision decision;
     };
     const Case cases[] = {
-        { "about:blank", NavigationDecision::Allow },
-        { "about:srcdoc", NavigationDecision::Allow },
         { "blob:quillorn://app.localhost/5b0e8f3c-1d2a-4c1b-9a57-2f1e0c7d9e11", NavigationDecision::Allow },
         { "quillorn://app.localhost/", NavigationDecision::Allow },
-        { "about:config", NavigationDecision::Refuse },
+        { "about:blank", NavigationDecision::Refuse },
+        { "about:srcdoc", NavigationDecision::Refuse },
         { "blob:https://cms.example.com/5b0e8f3c", NavigationDecision::Refuse },
         { "blob:null/5b0e8f3c", NavigationDecision::Refuse },
         { "data:text/html,<p>x</p>", NavigationDecision::Refuse },

@@ -1,9 +1,6 @@
 // Steps and reads shared by the tests of downloaded courses in the real app.
-import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
-import { join } from 'node:path';
-import { appOrigin, goInside, makeHome, RunningApp, waitFor } from './harness.mjs';
-import { appWithTestServer, demoAccount, port } from './test-content-server.mjs';
+import { appOrigin, goInside, waitFor } from './harness.mjs';
+import { demoAccount, port } from './test-content-server.mjs';
 
 export const serverOrigin = `https://localhost:${port}`;
 export const FRACTION_FILES = [
@@ -85,58 +82,4 @@ export function storage(session, courseId) {
     };`,
     [courseId],
   );
-}
-
-function killApp(home) {
-  const pid = Number(readFileSync(join(home, 'app.pid'), 'utf8').trim());
-  process.kill(pid, 'SIGKILL');
-}
-
-// Starts a download of the large course, holds it where `hold` (a server control) says,
-// kills the app there with SIGKILL and starts it again: the course must be either as before
-// (`expected` "Download Course") or downloaded ("Re-sync"), never half-written, and a
-// download from there must complete it.
-export async function checkKilledDownload(server, hold, expected) {
-  let app;
-  try {
-    await server.control('POST', '/__control/reset');
-    const home = makeHome();
-    app = await RunningApp.launch(home, { app: appWithTestServer });
-    await signIn(app.session);
-    await openCourse(app.session, '3');
-    await server.control(...hold);
-    await waitFor(async () => (await actionButtons(app.session)).includes('Download Course'), { what: 'the download button' });
-    await app.session.click(await app.session.findElement('main .course-detail__actions button'));
-    await waitFor(async () => (await server.control('GET', '/__control/stalls')).held.length === 1, { what: 'the download to be held', timeoutMs: 20_000 });
-    killApp(home);
-    await waitFor(() => app.exitStatus() !== null, { what: 'the killed app to end' });
-    await app.end();
-    await server.control('POST', '/__control/stalls/release');
-
-    app = await RunningApp.launch(home, { app: appWithTestServer });
-    const { session } = app;
-    await waitFor(async () => (await session.currentUrl()) === `${appOrigin}/courses`, { what: 'the course list after the restart' });
-    await openCourse(session, '3');
-    await waitFor(async () => (await actionButtons(session)).length > 0, { what: 'the actions' });
-    assert.deepEqual(await actionButtons(session), [expected]);
-    const stored = await storage(session, '3');
-    // Never half-written: either nothing of the bundle or all of its three lessons.
-    assert.equal(stored.downloaded, expected === 'Re-sync');
-    assert.equal(stored.lessons, expected === 'Re-sync' ? 3 : 0);
-    if (expected === 'Re-sync') {
-      await waitFor(async () => /could not be saved/.test((await unsavedLine(session)) ?? ''), { what: 'the line about unsaved files' });
-    }
-
-    await session.click(await session.findElement('main .course-detail__actions button'));
-    await waitFor(async () => (await actionButtons(session)).join() === 'Re-sync' && (await unsavedLine(session)) === null && (await session.execute('return document.querySelector("main [aria-label=\'Downloading\u2026\']") === null')), {
-      what: 'the completed download',
-      timeoutMs: 60_000,
-    });
-    const completed = await storage(session, '3');
-    assert.equal(completed.media.filter((url) => url.includes('/uploads/rivers/')).length, 38);
-    assert.equal(completed.lessons, 3);
-    assert.equal(await app.close(), 0);
-  } finally {
-    await app?.end();
-  }
 }

@@ -98,10 +98,19 @@ test('navigations that would leave the portal are refused in the main frame', as
     ];
     for (const attempt of attempts) {
       await app.session.execute(`window.__stillHere = true; ${attempt}`);
-      // A refused navigation leaves this very document in place; wait for the marker to
-      // survive a full round of the page's event loop, then check.
+      // A refused navigation leaves this very document in place. Navigations are decided in
+      // the order they are asked for, so once a frame of our own asked for after this one
+      // has loaded, this one has been decided; had it been let through, the frame's load
+      // would have been cut off or this document replaced.
       await app.session
-        .executeAsync('const done = arguments[0]; setTimeout(() => requestAnimationFrame(() => done(true)), 300)')
+        .executeAsync(`const done = arguments[0];
+          setTimeout(() => {
+            const probe = document.createElement('iframe');
+            probe.hidden = true;
+            probe.onload = () => { probe.remove(); done(true); };
+            probe.src = '/manifest.json';
+            document.body.appendChild(probe);
+          });`)
         .catch((error) => assert.fail(`${attempt}: the portal was unloaded (${error.message})\n${app.log()}`));
       assert.equal(await app.session.currentUrl(), portalUrl, `${attempt}\n${app.log()}`);
       assert.equal(await app.session.execute('return window.__stillHere === true'), true, attempt);

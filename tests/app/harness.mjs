@@ -16,6 +16,7 @@ export const closeWindowTool = join(root, 'build/shell/tests/close-window');
 export const appOrigin = 'quillorn://app.localhost';
 export const artifacts = join(root, 'tests/artifacts/app');
 const launcher = join(root, 'tests/app/launch-app.sh');
+const picturesWanted = process.env.QUILLORN_APP_SCREENSHOTS === '1';
 
 export function driverUrl() {
   const url = process.env.QUILLORN_WEBDRIVER_URL;
@@ -108,7 +109,10 @@ export class RunningApp {
     }
   }
 
+  // Pictures for people to look at, kept in tests/artifacts/app; no check reads them, so
+  // they are taken only when QUILLORN_APP_SCREENSHOTS=1 asks for them.
   async screenshot(name) {
+    if (!picturesWanted) return null;
     mkdirSync(artifacts, { recursive: true });
     const file = join(artifacts, `${name}.png`);
     writeFileSync(file, await this.session.screenshotPng());
@@ -118,6 +122,7 @@ export class RunningApp {
   // The window's picture lags the page by a few frames (and the PDF display draws on its own):
   // let frames pass before taking one. Only pictures wait like this; no check may rely on it.
   async screenshotWhenDrawn(name) {
+    if (!picturesWanted) return null;
     await sleep(1_500);
     return this.screenshot(name);
   }

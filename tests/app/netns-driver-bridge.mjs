@@ -3,38 +3,36 @@
 // the world outside, to the driver's port. Prints "ready" once the driver answers.
 // usage: unshare -n node netns-driver-bridge.mjs SOCKET_PATH
 
-import { spawn, spawnSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import { connect, createServer } from 'node:net';
-import { setTimeout as sleep } from 'node:timers/promises';
+import { startWebDriver } from './webdriver-process.mjs';
 
 const socketPath = process.argv[2];
 const up = spawnSync('ip', ['link', 'set', 'lo', 'up'], { stdio: 'inherit' });
-if (up.status !== 0) process.exit(1);
+if (up.status !== 0) {
+  console.error('netns-driver-bridge: could not bring up the loopback of the new network namespace');
+  process.exit(1);
+}
 
-const port = await new Promise((resolve, reject) => {
-  const probe = createServer();
-  probe.once('error', reject);
-  probe.listen(0, '127.0.0.1', () => {
-    const { port: free } = probe.address();
-    probe.close(() => resolve(free));
-  });
-});
-const driver = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], { stdio: ['ignore', 'ignore', 'inherit'] });
+let started;
+try {
+  started = await startWebDriver();
+} catch (error) {
+  console.error(`netns-driver-bridge: ${error.message}`);
+  process.exit(1);
+}
+const { driver, url } = started;
+const port = Number(new URL(url).port);
 const stop = () => {
   driver.kill();
   process.exit(0);
 };
 process.on('SIGTERM', stop);
 process.on('SIGINT', stop);
-driver.on('exit', () => process.exit(1));
-
-for (let tries = 0; ; tries++) {
-  try {
-    if ((await fetch(`http://127.0.0.1:${port}/status`)).ok) break;
-  } catch {}
-  if (tries > 100) stop();
-  await sleep(100);
-}
+driver.on('exit', () => {
+  console.error('netns-driver-bridge: WebKitWebDriver ended');
+  process.exit(1);
+});
 
 createServer((outside) => {
   const inside = connect(port, '127.0.0.1');

@@ -1,46 +1,18 @@
 // Starts WebKitWebDriver on a free port, runs the real-app tests one file at a time and
 // stops the driver again. Expects a display (run.sh provides one under Xvfb).
 
-import { spawn } from 'node:child_process';
 import { mkdtempSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { createServer } from 'node:net';
 import { basename, join } from 'node:path';
 import { run } from 'node:test';
-import { spec } from 'node:test/reporters';
-import { setTimeout as sleep } from 'node:timers/promises';
-
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const server = createServer();
-    server.once('error', reject);
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => resolve(port));
-    });
-  });
-}
-
-async function startDriver() {
-  const port = await freePort();
-  const driver = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], { stdio: ['ignore', 'ignore', 'inherit'] });
-  const url = `http://127.0.0.1:${port}`;
-  for (let tries = 0; tries < 100; ++tries) {
-    try {
-      const response = await fetch(`${url}/status`);
-      if (response.ok) return { driver, url };
-    } catch {}
-    await sleep(100);
-  }
-  driver.kill();
-  throw new Error('WebKitWebDriver did not start');
-}
+import { spec as treeReporter } from 'node:test/reporters';
+import { startWebDriver } from './webdriver-process.mjs';
 
 // Every home folder the tests make goes under one temporary folder, removed at the end.
 const scratch = mkdtempSync(join(tmpdir(), 'quillorn-app-tests-'));
 process.env.TMPDIR = scratch;
 
-const { driver, url } = await startDriver();
+const { driver, url } = await startWebDriver();
 process.env.QUILLORN_WEBDRIVER_URL = url;
 
 const only = process.argv.slice(2);
@@ -65,7 +37,7 @@ for (const timeout of [...new Set(files.map(limitOf))]) {
   stream.on('test:fail', (event) => {
     if (event.details.type !== 'suite') failed += 1;
   });
-  const report = stream.compose(spec);
+  const report = stream.compose(treeReporter);
   report.pipe(process.stdout, { end: false });
   await new Promise((resolve) => report.once('end', resolve));
 }

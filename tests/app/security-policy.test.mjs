@@ -36,13 +36,18 @@ test('the policy header lets the bundle run and refuses inline script and eval',
     document.body.appendChild(button);
     button.click();
 
-    setTimeout(() => done({
+    // Refusals are reported by events that come after the fact: wait for as many as the
+    // checks below ask for, or give up after 5 s and let them say what was missing.
+    const giveUpAt = Date.now() + 5_000;
+    const report = () => done({
       inlineRan: window.__inlineRan === true,
       handlerRan: window.__handlerRan === true,
       evalOutcome,
       functionOutcome,
       violations,
-    }), 300);
+    });
+    const reportOnceRefused = () => (violations.length >= 3 || Date.now() > giveUpAt ? report() : setTimeout(reportOnceRefused, 20));
+    reportOnceRefused();
   `);
   assert.equal(result.inlineRan, false);
   assert.equal(result.handlerRan, false);

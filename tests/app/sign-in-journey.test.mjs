@@ -1,6 +1,5 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { setTimeout as sleep } from 'node:timers/promises';
 import { appOrigin, makeHome, RunningApp, waitFor } from './harness.mjs';
 import { appWithTestServer, demoAccount, TestContentServer } from './test-content-server.mjs';
 
@@ -48,8 +47,7 @@ test('a first start: sign in against the content server and see its courses', as
   assert.ok(sent.every((entry) => entry.origin === appOrigin), JSON.stringify(sent.map((entry) => entry.origin)));
   assert.equal(sent[0].authorization, null);
   assert.match(sent[1].authorization, /^Bearer \S+$/);
-  await sleep(1_000);
-  await app.screenshot('sign-in-journey-course-list');
+  await app.screenshotWhenDrawn('sign-in-journey-course-list');
 
   assert.equal(await app.close(), 0);
   app = undefined;

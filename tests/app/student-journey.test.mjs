@@ -46,6 +46,20 @@ async function elementWithText(session, selector, text) {
   return Object.values(found)[0];
 }
 
+// WebDriver's own reference to the element at `selector` once it stands still: the lesson's
+// frames and players change the layout while they load, and a click aimed at where the
+// element was lands on something else.
+async function settledElement(session, selector) {
+  let last = '';
+  await waitFor(async () => {
+    const now = JSON.stringify(await session.execute('const r = document.querySelector(arguments[0])?.getBoundingClientRect(); return r ? [r.x, r.y, r.width, r.height, scrollY] : null', [selector]));
+    const settled = now !== 'null' && now === last;
+    last = now;
+    return settled;
+  }, { what: `${selector} to stand still` });
+  return session.findElement(selector);
+}
+
 async function clickText(session, selector, text) {
   await session.click(await elementWithText(session, selector, text));
 }
@@ -142,9 +156,9 @@ test('a student downloads a course, studies, takes the assessment, sees the prog
   await waitFor(() => session.execute('const i = document.querySelector("main img.lesson-view__image"); return i !== null && i.complete && i.naturalWidth > 0'), { what: 'the picture' });
   await session.execute('document.querySelector("main img.lesson-view__image").scrollIntoView({ block: "center" })');
   await app.screenshotWhenDrawn('journey-08-lesson-picture');
-  await session.click(await session.findElement('main .lesson-view__complete'));
+  await session.click(await settledElement(session, 'main .lesson-view__complete'));
   await waitFor(async () => (await storedRows(session, 'progress')).length === 1, { what: 'the completion record' });
-  assert.equal((await header(session)).status, '1 not synced');
+  await waitFor(async () => (await header(session)).status === '1 not synced', { what: 'the count of unsent records to read 1' });
   await app.screenshotWhenDrawn('journey-09-lesson-marked');
 
   await clickText(session, 'main a', '\u2190 Back to course');

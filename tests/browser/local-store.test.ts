@@ -1,31 +1,25 @@
 import { expect, test, type Page } from '@playwright/test';
-import type {} from './harness/store-harness';
-import { bundleHarness, routeHarness } from './harness/serve-harness';
+import { openBlankPortalPage } from './support/session';
+import { installStoreHarness, type StoreHarnessWindow } from './support/store-harness';
 
 // The store code in Chromium, against the browser's own indexed database: its transactions
 // must hold there, where the platform commits a transaction by itself as soon as no request
 // is left, which the in-memory fake used by the unit tests does not model faithfully.
 
-let script = '';
-test.beforeAll(async () => {
-  script = await bundleHarness('store-harness.ts');
-});
-
 async function openHarness(page: Page): Promise<void> {
-  const harnessPath = await routeHarness(page, 'store-harness', script);
-  await page.goto(harnessPath);
-  await page.waitForFunction(() => window.storeHarness !== undefined);
+  await openBlankPortalPage(page);
+  await installStoreHarness(page);
 }
 
 // A fresh page load, so that everything read afterwards comes from the database, not memory.
 async function reopen(page: Page): Promise<void> {
   await page.reload();
-  await page.waitForFunction(() => window.storeHarness !== undefined);
+  await installStoreHarness(page);
 }
 
 function readAll(page: Page) {
   return page.evaluate(async () => {
-    const store = new window.storeHarness.LocalStore();
+    const store = new (window as unknown as StoreHarnessWindow).storeModules.LocalStore();
     return {
       courses: await store.courses.toArray(),
       lessons: (await store.lessons.toArray()).map((lesson) => lesson.id),
@@ -38,7 +32,7 @@ function readAll(page: Page) {
 test('a transaction whose body awaits several operations and timers commits them together', async ({ page }) => {
   await openHarness(page);
   const seenInside = await page.evaluate(async () => {
-    const store = new window.storeHarness.LocalStore();
+    const store = new (window as unknown as StoreHarnessWindow).storeModules.LocalStore();
     const pause = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
     return store.transaction(['courses', 'lessons', 'questions', 'answers'], async (tables) => {
       const before = await tables.courses.get('c1');
@@ -73,12 +67,12 @@ test('a transaction whose body awaits several operations and timers commits them
 test('a transaction that fails after writing keeps nothing, whatever made it fail', async ({ page }) => {
   await openHarness(page);
   await page.evaluate(async () => {
-    const store = new window.storeHarness.LocalStore();
+    const store = new (window as unknown as StoreHarnessWindow).storeModules.LocalStore();
     await store.courses.put({ id: 'c1', title: 'Before', downloadedAt: 5 });
     await store.lessons.bulkPut([{ id: 'l1', courseId: 'c1', order: 1, title: 'Kept', mediaUrls: [], downloadedAt: 5 }]);
   });
   const failures = await page.evaluate(async () => {
-    const store = new window.storeHarness.LocalStore();
+    const store = new (window as unknown as StoreHarnessWindow).storeModules.LocalStore();
     const pause = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
     const tables = ['courses', 'lessons', 'questions', 'answers'] as const;
     const newCourse = { id: 'c1', title: 'After' };
@@ -149,7 +143,7 @@ test('a transaction that fails after writing keeps nothing, whatever made it fai
 test('keys, index order and assigned ids behave the same in the browser', async ({ page }) => {
   await openHarness(page);
   const result = await page.evaluate(async () => {
-    const store = new window.storeHarness.LocalStore();
+    const store = new (window as unknown as StoreHarnessWindow).storeModules.LocalStore();
     const row = (courseId: string, lessonId: string, synced: unknown) =>
       ({ courseId, lessonId, subject: '', topic: lessonId, completionPercent: 100, score: 100, completedAt: 1, synced }) as never;
     const first = await store.progress.put(row('c1', 'l1', 0));
@@ -173,7 +167,7 @@ test('keys, index order and assigned ids behave the same in the browser', async 
 test('a live query follows recordProgress and a sync mark, and ignores another course', async ({ page }) => {
   await openHarness(page);
   const deliveries = await page.evaluate(async () => {
-    const { LocalStore, startLiveQuery, recordProgress } = window.storeHarness;
+    const { LocalStore, startLiveQuery, recordProgress } = (window as unknown as StoreHarnessWindow).storeModules;
     const store = new LocalStore();
     const seen: string[] = [];
     let runs = 0;

@@ -2,7 +2,7 @@ import { IDBFactory, forceCloseDatabase } from 'fake-indexeddb';
 import { describe, expect, test } from 'vitest';
 import type { ChangeSet } from './change-set';
 import { LocalStore } from './local-store';
-import { declarationText, tableNames, type Course, type Lesson } from './schema';
+import type { Course, Lesson } from './schema';
 import { StoreError } from './store-error';
 import { answer, course, delay, freshStore, lesson, progressRow, rawRead } from '../../../tests/unit-support/store-fixtures';
 
@@ -37,15 +37,6 @@ describe('opening', () => {
       progress: sortedIndexes('++id, courseId, lessonId, synced'),
       assessments: sortedIndexes('++id, courseId, assessmentId, synced'),
       media: sortedIndexes('url, cachedAt'),
-    });
-    expect(Object.fromEntries(tableNames.map((name) => [name, declarationText(name)]))).toEqual({
-      courses: 'id, grade, subject',
-      lessons: 'id, courseId, order',
-      questions: 'id, courseId, lessonId, assessmentId',
-      answers: 'id, questionId',
-      progress: '++id, courseId, lessonId, synced',
-      assessments: '++id, courseId, assessmentId, synced',
-      media: 'url, cachedAt',
     });
   });
 

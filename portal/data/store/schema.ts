@@ -142,9 +142,3 @@ export interface TableShape {
 export function tableShape(name: TableName): TableShape {
   return tables[name];
 }
-
-// The declaration as schema text: the primary key first ("++" when the store assigns it), then the indexes.
-export function declarationText(name: TableName): string {
-  const shape = tableShape(name);
-  return [(shape.assignedKey ? '++' : '') + shape.primaryKey, ...shape.indexes].join(', ');
-}

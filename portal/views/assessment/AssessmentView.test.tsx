@@ -1,22 +1,16 @@
 // @vitest-environment happy-dom
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { afterEach, describe, expect, test, vi } from 'vitest';
-import type { PageSignals } from '../../data/query/page-signals';
 import { QueryCache } from '../../data/query/query-cache';
 import { QueryCacheProvider } from '../../data/query/query-cache-provider';
 import type { LocalStore } from '../../data/store/local-store';
 import { LocalStoreContext } from '../../data/store/page-store';
 import type { Answer, Question } from '../../data/store/schema';
 import { answer, freshStore } from '../../../tests/unit-support/store-fixtures';
+import { quietPage } from '../../../tests/unit-support/quiet-page';
 import { AssessmentView } from './AssessmentView';
 
 afterEach(cleanup);
-
-const quietPage: PageSignals = {
-  isVisible: () => true,
-  onVisibilityChange: () => () => undefined,
-  onConnectivityNotice: () => () => undefined,
-};
 
 function question(id: string, courseId = 'c1', fields: Partial<Question> = {}): Question {
   return { id, courseId, lessonId: 'l1', assessmentId: 'a1', text: `Question text ${id}`, ...fields };

@@ -4,7 +4,6 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import type { CourseDownloadOutcome, DownloadProgress } from '../../data/download/course-downloader';
 import { MediaCache } from '../../data/media/media-cache';
 import { MediaCacheContext } from '../../data/media/media-cache-context';
-import type { PageSignals } from '../../data/query/page-signals';
 import { QueryCache } from '../../data/query/query-cache';
 import { QueryCacheProvider } from '../../data/query/query-cache-provider';
 import type { LocalStore } from '../../data/store/local-store';
@@ -12,17 +11,12 @@ import { LocalStoreContext } from '../../data/store/page-store';
 import { SyncStatusContext, SyncStatusStore, type SyncStatusRecord } from '../../data/sync/sync-status-store';
 import { course, freshStore, lesson, progressRow } from '../../../tests/unit-support/store-fixtures';
 import { FakeCacheStorage } from '../../../tests/unit-support/fake-response-cache';
+import { quietPage } from '../../../tests/unit-support/quiet-page';
 import { CourseDetailView } from './CourseDetailView';
 
 const O = 'https://cms.example.test';
 
 afterEach(cleanup);
-
-const quietPage: PageSignals = {
-  isVisible: () => true,
-  onVisibilityChange: () => () => undefined,
-  onConnectivityNotice: () => () => undefined,
-};
 
 function setOnline(online: boolean) {
   Object.defineProperty(window.navigator, 'onLine', { configurable: true, get: () => online });

@@ -2,22 +2,16 @@
 import { cleanup, render, screen, waitFor } from '@testing-library/preact';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { LocalStoreContext } from '../../data/store/page-store';
-import type { PageSignals } from '../../data/query/page-signals';
 import { QueryCache } from '../../data/query/query-cache';
 import { QueryCacheProvider } from '../../data/query/query-cache-provider';
 import { fetchCourses } from '../../data/server/server-calls';
 import { freshStore, progressRow } from '../../../tests/unit-support/store-fixtures';
+import { quietPage } from '../../../tests/unit-support/quiet-page';
 import { CourseListView } from './CourseListView';
 
 vi.mock('../../data/server/server-calls', () => ({ fetchCourses: vi.fn() }));
 
 afterEach(cleanup);
-
-const quietPage: PageSignals = {
-  isVisible: () => true,
-  onVisibilityChange: () => () => undefined,
-  onConnectivityNotice: () => () => undefined,
-};
 
 function bars(): Record<string, string | null> {
   const shown: Record<string, string | null> = {};

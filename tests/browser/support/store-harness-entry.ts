@@ -1,5 +1,12 @@
 // Bundled by store-harness.ts and run inside a portal page: the portal's own store code on
-// the page's real database, so a test can lay out rows beforehand and read them afterwards.
+// the page's real database, so a test can lay out rows beforehand and read them afterwards,
+// or make stores and live queries of its own.
+import { recordProgress } from '../../../portal/data/progress/progress-tracker';
+import { startLiveQuery } from '../../../portal/data/store/live-query';
 import { LocalStore } from '../../../portal/data/store/local-store';
 
-(window as unknown as { quillornStore: LocalStore }).quillornStore = new LocalStore();
+const storeModules = { LocalStore, startLiveQuery, recordProgress };
+
+export type StoreModules = typeof storeModules;
+
+Object.assign(window, { quillornStore: new LocalStore(), storeModules });

@@ -1,8 +1,9 @@
 import type { Page } from '@playwright/test';
 import { installPageHarness } from './page-harness';
 import type { LocalStore } from '../../../portal/data/store/local-store';
+import type { StoreModules } from './store-harness-entry';
 
-export type StoreHarnessWindow = Window & { quillornStore: LocalStore };
+export type StoreHarnessWindow = Window & { quillornStore: LocalStore; storeModules: StoreModules };
 
 // A second connection to the page's database, through the same store code the portal uses.
 // Its writes are committed data for the portal, but the portal's live lists only hear of
