@@ -229,6 +229,8 @@ TEST_F(StoreServiceTest, AMissingFileIsCreatedAtExitAndAnUnchangedOneIsNotWritte
 // than the limit, nor make the file it writes grow without bound.
 TEST_F(StoreServiceTest, ValuesPastTheLimitsAreRefusedLikeAnyInvalidValue)
 {
+    // The announcements of 64 MiB values are not what this test reads.
+    m_events.set_delivery([](std::string_view, const std::string&) {});
     auto rid = load("store.json");
     auto set_text = [&](const std::string& value_text) {
         Json args = Json::parse(R"({"rid":)" + std::to_string(rid) + R"(,"key":"v","value":)" + value_text + "}");
