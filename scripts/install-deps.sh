@@ -11,6 +11,8 @@ packages=(
   # tests and measurements
   libgtest-dev libgmock-dev googletest libbenchmark-dev clang-14 libclang-rt-14-dev hyperfine
   chromium xvfb xauth webkit2gtk-driver dbus-daemon
+  # the real-app tests find, read and close the start-up failure dialog
+  xdotool x11-utils
   # the Debian package: its library dependencies and its checks
   dpkg-dev desktop-file-utils appstream lintian
   # a secret service for the session token tests, and gdbus to see it is up

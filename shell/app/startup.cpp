@@ -3,6 +3,7 @@
 #include "build_flavour.h"
 #include "builder_thread.h"
 #include "data_folder.h"
+#include "error_dialog.h"
 #include "event_loop.h"
 #include "host.h"
 #include "installed_font_family.h"
@@ -81,6 +82,13 @@ platform::WebViewSettings web_view_settings(const AppDescription& description, c
     return settings;
 }
 
+// A failure the user can often put right (a folder they cannot write, a file in the way):
+// on standard error, and in a dialog for a desktop that shows no standard error.
+[[noreturn]] void fail(StartupStage stage, std::string_view description)
+{
+    fail_startup(stage, description, platform::show_error_dialog);
+}
+
 } // namespace
 
 int run_quillorn(const BuildFlavour& flavour)
@@ -104,13 +112,13 @@ int run_quillorn(const BuildFlavour& flavour)
     // The profile first: a second start on it only hands over to the running one.
     auto located = locate_data_folder(std::getenv("XDG_DATA_HOME"), home_folder(), application_identifier);
     if (!located)
-        fail_startup(StartupStage::Setup, located.error());
+        fail(StartupStage::Setup, located.error());
     auto folder = prepare_data_folder(std::move(*located));
     if (!folder)
-        fail_startup(StartupStage::Setup, folder.error());
+        fail(StartupStage::Setup, folder.error());
     auto instance = platform::SingleInstance::claim(folder->root, std::string(application_identifier));
     if (!instance)
-        fail_startup(StartupStage::Setup, instance.error());
+        fail(StartupStage::Setup, instance.error());
     if ((*instance)->role() == platform::SingleInstance::Role::AlreadyRunning) {
         std::cerr << "quillorn: " << (*instance)->message() << "\n";
         return 0;
@@ -130,24 +138,23 @@ int run_quillorn(const BuildFlavour& flavour)
     // The host bridge and this run's invoke key.
     auto invoke_key = make_invoke_key();
     if (!invoke_key)
-        fail_startup(StartupStage::Application, invoke_key.error());
+        fail(StartupStage::Application, invoke_key.error());
     // Everything behind the bridge; its services and their start-up and exit steps are
     // registered once the data folder is known.
     Host host { std::move(*invoke_key) };
 
     // The application description, built on a thread of its own.
-    std::optional<AppDescription> description;
-    run_on_builder_thread([&description] {
-        auto built = build_app_description();
-        if (!built)
-            fail_startup(StartupStage::Description, built.error());
-        description = std::move(*built);
-    });
+    // A failure there is reported back here: only this thread may show the dialog.
+    std::optional<Result<AppDescription>> built;
+    run_on_builder_thread([&built] { built = build_app_description(); });
+    if (!*built)
+        fail(StartupStage::Description, built->error());
+    std::optional<AppDescription> description = std::move(**built);
 
     // The application: the event loop with its display.
     auto loop = platform::EventLoop::create(package_name, product_name);
     if (!loop)
-        fail_startup(StartupStage::Application, loop.error());
+        fail(StartupStage::Application, loop.error());
 
     // Run the loop; once it is ready, the main window, then the services' start-up steps.
     std::unique_ptr<platform::Window> window;
@@ -159,12 +166,12 @@ int run_quillorn(const BuildFlavour& flavour)
         host.register_services(*folder, **loop);
         auto created = platform::Window::create(**loop, description->window, web_view_settings(*description, *folder, host, flavour, names_of(environment), started_with_mask, page_font.get()));
         if (!created)
-            fail_startup(StartupStage::Setup, created.error());
+            fail(StartupStage::Setup, created.error());
         window = std::move(*created);
         host.set_main_window(window.get());
 
         if (auto started = host.run_startup_steps(); !started)
-            fail_startup(StartupStage::Setup, started.error());
+            fail(StartupStage::Setup, started.error());
     });
 
     // The window is gone and the loop has ended.

@@ -20,10 +20,12 @@ std::string startup_failure_message(StartupStage stage, std::string_view descrip
     return std::string(description);
 }
 
-void fail_startup(StartupStage stage, std::string_view description)
+void fail_startup(StartupStage stage, std::string_view description, StartupFailureDialog dialog)
 {
-    // Straight to the descriptor: abort() discards whatever stdio still buffers.
-    auto line = startup_failure_message(stage, description) + "\n";
+    // Straight to the descriptor: abort() discards whatever stdio still buffers. Written
+    // before the dialog, so the line is there whatever becomes of the dialog.
+    auto message = startup_failure_message(stage, description);
+    auto line = message + "\n";
     std::size_t written = 0;
     while (written < line.size()) {
         ssize_t result = ::write(STDERR_FILENO, line.data() + written, line.size() - written);
@@ -31,6 +33,8 @@ void fail_startup(StartupStage stage, std::string_view description)
             break;
         written += static_cast<std::size_t>(result);
     }
+    if (dialog)
+        (void)dialog(startup_failure_title, message);
     std::abort();
 }
 

@@ -28,7 +28,10 @@ public:
     EventLoop(const EventLoop&) = delete;
     EventLoop& operator=(const EventLoop&) = delete;
 
-    // Calls when_ready once from inside the running loop, then runs until quit().
+    // Calls when_ready once from inside the running loop, then runs until quit(). A
+    // request from the system to end the program (SIGTERM or SIGINT here; a console
+    // control or session-end message on Windows) also ends it, as quit() would, so the
+    // program ends as when its window is closed: exit steps run, status 0.
     void run(std::function<void()> when_ready);
     void quit();
 

@@ -1,8 +1,10 @@
 #include "event_loop.h"
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 
 #include <clocale>
+#include <csignal>
 #include <cstdlib>
 
 namespace quillorn::platform {
@@ -18,6 +20,15 @@ Result<std::unique_ptr<EventLoop>> EventLoop::create(std::string_view program_na
             return Error { "no graphical display to open (neither DISPLAY nor WAYLAND_DISPLAY is set)" };
         return Error { std::string("the graphical display cannot be opened (") + (display ? "DISPLAY=" : "WAYLAND_DISPLAY=")
             + (display ? display : wayland) + ")" };
+    }
+    // Handled on the loop's thread, not in a signal handler; from here on the signals no
+    // longer end the process by themselves. One that arrives before run() waits for it.
+    for (int signal : { SIGTERM, SIGINT }) {
+        g_unix_signal_add(signal, [](gpointer) -> gboolean {
+            if (gtk_main_level() > 0)
+                gtk_main_quit();
+            return G_SOURCE_CONTINUE;
+        }, nullptr);
     }
     return std::unique_ptr<EventLoop>(new EventLoop);
 }

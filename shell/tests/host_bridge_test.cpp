@@ -20,6 +20,11 @@ std::string message(std::string_view command, std::string_view args = "{}")
     return std::string(R"({"key":"rD=a:<rO9!xQ7lK0z/c?","command":")") + std::string(command) + R"(","args":)" + std::string(args) + "}";
 }
 
+std::string nested(std::size_t depth)
+{
+    return std::string(depth, '[') + std::string(depth, ']');
+}
+
 // The registry with every service that needs no window.
 struct Registered {
     Registered()
@@ -58,10 +63,14 @@ TEST(HostBridge, HearsOnlyTheMainFrameOfItsOwnOriginWithThisRunsKey)
         { own, true, "main", R"({"command":"app.name"})", "error: invalid invoke key" },
         { own, true, "main", R"({"key":"rD=a:<rO9!xQ7lK0z/c!","command":"app.name"})", "error: invalid invoke key" },
         { own, true, "main", R"({"key":7,"command":"app.name"})", "error: invalid invoke key" },
-        { own, true, "main", "not json", "error: a host call must be a JSON object" },
-        { own, true, "main", R"(["rD=a:<rO9!xQ7lK0z/c?"])", "error: a host call must be a JSON object" },
+        { own, true, "main", "not json", "error: a host call must be a JSON object nesting at most 131 levels" },
+        { own, true, "main", R"(["rD=a:<rO9!xQ7lK0z/c?"])", "error: a host call must be a JSON object nesting at most 131 levels" },
         { own, true, "main", R"({"key":"rD=a:<rO9!xQ7lK0z/c?"})", "error: a host call must name its command" },
         { own, true, "main", message("app.name", "[1]"), "error: the arguments of a host call must be an object" },
+        // Nothing behind the bridge may copy or write a value deep enough to exhaust the stack.
+        { own, true, "main", message("app.name", R"({"a":)" + nested(129) + "}"), R"("Quillorn")" },
+        { own, true, "main", message("app.name", R"({"a":)" + nested(130) + "}"), "error: a host call must be a JSON object nesting at most 131 levels" },
+        { own, true, "main", message("event.emit", R"({"event":"x","payload":)" + nested(45000) + "}"), "error: a host call must be a JSON object nesting at most 131 levels" },
         // Outside the grant: commands that would change the window or reach the disk.
         { own, true, "main", message("window.set_size"), "error: command window.set_size is not allowed" },
         { own, true, "main", message("window.close"), "error: command window.close is not allowed" },

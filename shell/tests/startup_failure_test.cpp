@@ -29,3 +29,17 @@ TEST(StartupFailureDeathTest, WritesTheMessageAndAbortsWithoutExitHandlers)
         },
         ::testing::KilledBySignal(SIGABRT), "^Failed to setup app: boom\n$");
 }
+
+// Where a dialog can be shown, it shows the same message after the line on standard
+// error, and the process still ends abnormally once the user has closed it.
+TEST(StartupFailureDeathTest, ShowsTheMessageInADialogAfterTheLineAndStillAborts)
+{
+    EXPECT_EXIT(
+        {
+            fail_startup(StartupStage::Setup, "the data folder \"/d\" is not writable", [](std::string_view title, std::string_view message) {
+                std::fprintf(stderr, "dialog \"%.*s\": %.*s\n", int(title.size()), title.data(), int(message.size()), message.data());
+                return true;
+            });
+        },
+        ::testing::KilledBySignal(SIGABRT), "^Failed to setup app: the data folder \"/d\" is not writable\ndialog \"Quillorn\": Failed to setup app: the data folder \"/d\" is not writable\n$");
+}

@@ -1,7 +1,10 @@
 #include "store_service.h"
 #include "temporary_folder.h"
 
+#include <functional>
 #include <map>
+#include <optional>
+#include <pthread.h>
 
 using namespace quillorn;
 
@@ -90,22 +93,217 @@ protected:
     std::unique_ptr<StoreService> m_service;
 };
 
+// A file nesting arrays depth levels deep in all, its top object included.
+std::string file_nesting(std::size_t depth)
+{
+    return "{\"deep\":" + std::string(depth - 1, '[') + std::string(depth - 1, ']') + "}";
+}
+
+// A file of exactly size bytes: one string member padded to fit.
+std::string file_of_size(std::size_t size)
+{
+    return "{\"padding\":\"" + std::string(size - 14, 'x') + "\"}";
+}
+
+// Every file found beside store.json that a damaged store was moved to.
+std::vector<std::filesystem::path> moved_aside(const std::filesystem::path& folder)
+{
+    std::vector<std::filesystem::path> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().filename().string().starts_with("store.json.damaged-"))
+            found.push_back(entry.path());
+    }
+    return found;
+}
+
+// Runs work on a thread with a stack as small as a Windows program's main thread has.
+void run_on_one_mebibyte_stack(std::function<void()> work)
+{
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, 1024 * 1024), 0);
+    pthread_t thread {};
+    ASSERT_EQ(pthread_create(&thread, &attributes, [](void* data) -> void* {
+        (*static_cast<std::function<void()>*>(data))();
+        return nullptr;
+    }, &work), 0);
+    pthread_attr_destroy(&attributes);
+    pthread_join(thread, nullptr);
+}
+
+constexpr std::size_t mebibyte = 1024 * 1024;
+
 } // namespace
 
-TEST_F(StoreServiceTest, AMissingOrDamagedFileOpensEmptyAndIsWrittenAsAnEmptyObjectAtExit)
+// What a start makes of the store file it finds: a file it can read is taken and, while
+// nothing changes, left exactly as it was; one it cannot read is moved aside whole, never
+// overwritten, and the store starts empty.
+TEST_F(StoreServiceTest, HostileAndDamagedFilesAreReadWithinTheLimitsOrMovedAsideWhole)
 {
-    const char* damaged[] = { nullptr, "", "{\"a\": 1", "not json", "[1, 2]", "\"text\"", "\xff\xfe{}" };
-    for (const char* content : damaged) {
-        std::filesystem::remove_all(m_root / "store.json");
-        if (content)
-            write(m_root / "store.json", content);
-        StoreService service { ConfinedFolder { m_root, {} }, m_tasks, m_resources, m_events };
-        ASSERT_TRUE(service.open("store.json"));
-        ASSERT_NE(service.find("store.json"), nullptr);
-        EXPECT_EQ(service.find("store.json")->size(), 0u) << (content ? content : "(no file)");
-        service.save_all();
-        EXPECT_EQ(read(m_root / "store.json"), "{}") << (content ? content : "(no file)");
+    enum class Outcome { Read, MovedAside };
+    struct Case {
+        const char* name;
+        std::optional<std::string> content; // none: a folder named store.json
+        Outcome outcome;
+        std::size_t keys_read { 0 };
+    };
+    std::string wide = "{\"wide\":[";
+    for (int i = 0; i < 100000; ++i)
+        wide += (i ? ",\"" : "\"") + std::to_string(i) + "\"";
+    wide += "]}";
+    const Case cases[] = {
+        { "ordinary", R"({"kept":"yes","progress":{"course7":3}})", Outcome::Read, 2 },
+        { "nested at the limit", file_nesting(129), Outcome::Read, 1 },
+        { "nested one past the limit", file_nesting(130), Outcome::MovedAside },
+        { "nested 50,000 deep", file_nesting(50000), Outcome::MovedAside },
+        { "wide", wide, Outcome::Read, 1 },
+        { "64 MiB", file_of_size(64 * mebibyte), Outcome::Read, 1 },
+        { "one byte past 64 MiB", file_of_size(64 * mebibyte + 1), Outcome::MovedAside },
+        { "a number past the range of a double", R"({"kept":"yes","progress":{"course7":3},"tiny":1e400})", Outcome::MovedAside },
+        { "truncated", R"({"kept":"yes","progress":{"cour)", Outcome::MovedAside },
+        { "empty", "", Outcome::MovedAside },
+        { "not UTF-8", "{\"name\":\"caf\xe9\"}", Outcome::MovedAside },
+        { "not an object", "[1, 2]", Outcome::MovedAside },
+        { "a folder", std::nullopt, Outcome::MovedAside },
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove_all(m_root);
+        std::filesystem::create_directories(m_root);
+        if (row.content)
+            write(m_root / "store.json", *row.content);
+        else
+            write(m_root / "store.json/inside", "a file inside the folder");
+
+        testing::internal::CaptureStderr();
+        {
+            StoreService service { ConfinedFolder { m_root, {} }, m_tasks, m_resources, m_events };
+            ASSERT_TRUE(service.open("store.json"));
+            ASSERT_NE(service.find("store.json"), nullptr);
+            EXPECT_EQ(service.find("store.json")->size(), row.keys_read);
+            service.save_all();
+        }
+        std::string said = testing::internal::GetCapturedStderr();
+
+        auto aside = moved_aside(m_root);
+        if (row.outcome == Outcome::Read) {
+            EXPECT_TRUE(aside.empty());
+            EXPECT_EQ(said, "");
+            EXPECT_TRUE(read(m_root / "store.json") == *row.content) << "a store read and never changed is not written again";
+            continue;
+        }
+        if (aside.size() != 1) {
+            ADD_FAILURE() << "moved aside: " << aside.size() << " files";
+            continue;
+        }
+        if (row.content)
+            EXPECT_TRUE(read(aside[0]) == *row.content) << "the damaged file is kept whole";
+        else
+            EXPECT_EQ(read(aside[0] / "inside"), "a file inside the folder");
+        EXPECT_EQ(read(m_root / "store.json"), "{}") << "the store starts empty and is written at exit";
+        EXPECT_NE(said.find("cannot be read"), std::string::npos) << said;
+        EXPECT_NE(said.find(aside[0].string()), std::string::npos) << said;
     }
+}
+
+TEST_F(StoreServiceTest, AMissingFileIsCreatedAtExitAndAnUnchangedOneIsNotWritten)
+{
+    ASSERT_TRUE(m_service->open("store.json"));
+    write(m_root / "kept.json", R"({"a":1})");
+    ASSERT_TRUE(m_service->open("kept.json"));
+    m_service->save_all();
+    EXPECT_EQ(read(m_root / "store.json"), "{}");
+    EXPECT_EQ(read(m_root / "kept.json"), R"({"a":1})");
+
+    // Written once changed, and only until it is saved.
+    auto rid = load("kept.json");
+    ok("store.set", { { "rid", rid }, { "key", "b" }, { "value", 2 } });
+    m_service->save_all();
+    EXPECT_EQ(read(m_root / "kept.json"), "{\n  \"a\": 1,\n  \"b\": 2\n}");
+    write(m_root / "kept.json", "changed by someone else");
+    m_service->save_all();
+    EXPECT_EQ(read(m_root / "kept.json"), "changed by someone else");
+}
+
+// What a page may put into a store: nothing it sends may make the app recurse deeper
+// than the limit, nor make the file it writes grow without bound.
+TEST_F(StoreServiceTest, ValuesPastTheLimitsAreRefusedLikeAnyInvalidValue)
+{
+    // The announcements of 64 MiB values are not what this test reads.
+    m_events.set_delivery([](std::string_view, const std::string&) {});
+    auto rid = load("store.json");
+    auto set_text = [&](const std::string& value_text) {
+        Json args = Json::parse(R"({"rid":)" + std::to_string(rid) + R"(,"key":"v","value":)" + value_text + "}");
+        return m_registry.dispatch({ "store.set", "main", args });
+    };
+    struct Case {
+        const char* name;
+        std::string value;
+        bool accepted;
+    };
+    // The file around a value of n bytes (key "v", pretty): "{\n  \"v\": " + value + "\n}".
+    const std::size_t around = 11;
+    const Case cases[] = {
+        { "ordinary", R"({"course7":3})", true },
+        { "nested at the limit", std::string(128, '[') + std::string(128, ']'), true },
+        { "nested one past the limit", std::string(129, '[') + std::string(129, ']'), false },
+        { "nested 20,000 deep", std::string(20000, '[') + std::string(20000, ']'), false },
+        { "a file of 64 MiB", "\"" + std::string(64 * mebibyte - around - 2, 'x') + "\"", true },
+        { "a file one byte past 64 MiB", "\"" + std::string(64 * mebibyte - around - 1, 'x') + "\"", false },
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        ok("store.clear", { { "rid", rid } });
+        auto answer = set_text(row.value);
+        EXPECT_EQ(answer.has_value(), row.accepted) << (answer ? "" : answer.error());
+        if (!answer)
+            EXPECT_NE(answer.error().find("value"), std::string::npos) << answer.error();
+        EXPECT_EQ(ok("store.has", { { "rid", rid }, { "key", "v" } }), row.accepted);
+        ok("store.save", { { "rid", rid } });
+        std::size_t written = read(m_root / "store.json").size();
+        EXPECT_LE(written, 64 * mebibyte);
+    }
+}
+
+// Two-space indentation grows with depth; at the depth limit the written file stays a
+// bounded multiple of the data: each element gains at most a line break and an indent.
+TEST_F(StoreServiceTest, TheWrittenFileIsABoundedMultipleOfItsData)
+{
+    auto rid = load("store.json");
+    Json deepest = Json::array();
+    for (int level = 1; level < 128; ++level)
+        deepest = Json::array({ std::move(deepest) });
+    ok("store.set", { { "rid", rid }, { "key", "v" }, { "value", deepest } });
+    ok("store.save", { { "rid", rid } });
+    std::size_t compact = Json { { "v", deepest } }.dump().size();
+    std::size_t written = read(m_root / "store.json").size();
+    EXPECT_GT(written, 50 * compact) << "the case is the deep one it means to be";
+    EXPECT_LE(written, (2 * 129 + 3) * compact);
+}
+
+// The issue's reproductions, on the stack a Windows program's main thread has: a file
+// 50,000 levels deep and a value 45,000 deep must be refused, not overflow the stack.
+TEST_F(StoreServiceTest, DeepFilesAndValuesAreRefusedOnAOneMebibyteStack)
+{
+    write(m_root / "store.json", file_nesting(50000));
+    bool opened = false;
+    std::size_t keys = 1;
+    std::string refusal;
+    testing::internal::CaptureStderr();
+    run_on_one_mebibyte_stack([&] {
+        opened = m_service->open("store.json").has_value();
+        keys = m_service->find("store.json") ? m_service->find("store.json")->size() : 1;
+        auto rid = ok("store.load", { { "path", "store.json" } })["rid"].get<std::int64_t>();
+        Json args = Json::parse(R"({"rid":)" + std::to_string(rid) + R"(,"key":"deep","value":)" + std::string(45000, '[') + std::string(45000, ']') + "}");
+        auto answer = m_registry.dispatch({ "store.set", "main", args });
+        refusal = answer ? "accepted" : answer.error();
+        m_service->save_all();
+    });
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(keys, 0u);
+    EXPECT_NE(refusal.find("deeper"), std::string::npos) << refusal;
+    EXPECT_EQ(read(m_root / "store.json"), "{}");
 }
 
 TEST_F(StoreServiceTest, AStoreIsWrittenPrettyWithTwoSpacesAndReadBackWhole)

@@ -1,5 +1,5 @@
 import assert from 'node:assert/strict';
-import { existsSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { appOrigin, RunningApp, waitFor } from './harness.mjs';
@@ -19,25 +19,42 @@ function invoke(app, command, args = {}) {
 
 const hostCallLines = (app) => app.log().split('\n').filter((line) => line.startsWith('quillorn: host call '));
 
-test('the store file holds {} after a run, and is written again when deleted or damaged', async () => {
+test('the store file holds {} after a run; a damaged one is moved aside whole, a readable one left as it was', async () => {
   const first = await RunningApp.launch();
   const home = first.home;
-  const storeFile = join(dataFolder(home), 'store.json');
+  const folder = dataFolder(home);
+  const storeFile = join(folder, 'store.json');
+  const movedAside = () => readdirSync(folder).filter((name) => name.startsWith('store.json.damaged-'));
   try {
     assert.equal(await first.close(), 0);
     assert.equal(readFileSync(storeFile, 'utf8'), '{}');
 
-    for (const damage of [() => rmSync(storeFile), () => writeFileSync(storeFile, '{"unfinished": ')]) {
+    const cases = [
+      { name: 'deleted', damage: () => rmSync(storeFile), written: '{}', kept: null },
+      { name: 'truncated', damage: () => writeFileSync(storeFile, '{"unfinished": '), written: '{}', kept: '{"unfinished": ' },
+      {
+        name: 'a number past the range of a double',
+        damage: () => writeFileSync(storeFile, '{"kept":"yes","progress":{"course7":3},"tiny":1e400}'),
+        written: '{}',
+        kept: '{"kept":"yes","progress":{"course7":3},"tiny":1e400}',
+      },
+      { name: 'readable and never changed', damage: () => writeFileSync(storeFile, '{"kept":"yes"}'), written: '{"kept":"yes"}', kept: null },
+    ];
+    for (const { name, damage, written, kept } of cases) {
+      for (const aside of movedAside()) rmSync(join(folder, aside));
       damage();
       const again = await RunningApp.launch(home);
       try {
         // Nothing visible changes: the portal starts as always.
-        assert.equal(await again.session.currentUrl(), `${appOrigin}/login`);
-        assert.equal(await again.close(), 0);
+        assert.equal(await again.session.currentUrl(), `${appOrigin}/login`, name);
+        assert.equal(await again.close(), 0, name);
       } finally {
         await again.end();
       }
-      assert.equal(readFileSync(storeFile, 'utf8'), '{}');
+      assert.equal(readFileSync(storeFile, 'utf8'), written, name);
+      const aside = movedAside();
+      assert.deepEqual(aside.map((file) => readFileSync(join(folder, file), 'utf8')), kept === null ? [] : [kept], name);
+      if (kept !== null) assert.match(again.log(), new RegExp(`store "store.json" cannot be read .*moved to ".*${aside[0]}"`), name);
     }
   } finally {
     await first.end();

@@ -1,11 +1,11 @@
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
+import { existsSync } from 'node:fs';
 import { createConnection } from 'node:net';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { test } from 'node:test';
-import { makeHome, releaseApp, runDirectly, testApp, waitFor } from './harness.mjs';
+import { makeHome, releaseApp, testApp, waitFor } from './harness.mjs';
 import { freePort } from './webdriver-process.mjs';
 
 function environmentFor(home, extra = {}) {
@@ -18,36 +18,6 @@ function environmentFor(home, extra = {}) {
   return env;
 }
 
-test('start-up failures end the process abnormally with the message on standard error', async () => {
-  // A file where the data folder should be: nothing could be stored, so the app must not start.
-  const blocked = makeHome();
-  mkdirSync(join(blocked, 'data'), { recursive: true });
-  writeFileSync(join(blocked, 'data/com.quillorn.app'), 'not a folder');
-
-  // A data folder whose profile part cannot be made.
-  const half = makeHome();
-  mkdirSync(join(half, 'data/com.quillorn.app'), { recursive: true });
-  writeFileSync(join(half, 'data/com.quillorn.app/web-data'), 'not a folder');
-
-  const cases = [
-    {
-      env: environmentFor(blocked),
-      stderr: `Failed to setup app: the data folder "${join(blocked, 'data/com.quillorn.app')}" cannot be created: Not a directory\n`,
-    },
-    {
-      env: environmentFor(half),
-      stderr: `Failed to setup app: the data folder "${join(half, 'data/com.quillorn.app/web-data')}" cannot be created: Not a directory\n`,
-    },
-    {
-      env: environmentFor(makeHome(), { DISPLAY: undefined, WAYLAND_DISPLAY: undefined }),
-      stderr: 'error while running Quillorn: no graphical display to open (neither DISPLAY nor WAYLAND_DISPLAY is set)\n',
-    },
-  ];
-  for (const { env, stderr } of cases) {
-    const ended = await runDirectly(releaseApp, env);
-    assert.deepEqual(ended, { code: null, signal: 'SIGABRT', stderr });
-  }
-});
 
 const accepts = (port) =>
   new Promise((resolve) => {

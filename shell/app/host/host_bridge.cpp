@@ -3,8 +3,11 @@
 #include "app_identity.h"
 #include "bridge_scripts.h"
 #include "host_grant.h"
+#include "json_limits.h"
+#include "key_value_store.h"
 #include "script_string.h"
 
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -34,6 +37,11 @@ std::string HostBridge::relay_script() const
 
 namespace {
 
+// Deep enough for a store's defaults at its own limit inside the call and its arguments.
+// Copying or writing a value recurses once per level, so a deeper call is refused before
+// any of it is built.
+constexpr std::size_t max_host_call_depth = store_limits::max_file_depth + 2;
+
 std::string answer_text(const Json& answer)
 {
     return answer.dump(-1, ' ', false, Json::error_handler_t::replace);
@@ -48,9 +56,10 @@ void HostBridge::handle_call(const IncomingCall& incoming, Reply reply) const
     if (!incoming.from_main_frame)
         return reply(Error { "host calls are accepted only from the window's main frame" });
 
-    auto call = Json::parse(incoming.message, nullptr, false);
-    if (call.is_discarded() || !call.is_object())
-        return reply(Error { "a host call must be a JSON object" });
+    auto parsed = parse_json_within(incoming.message, { max_host_call_depth, std::numeric_limits<std::size_t>::max() });
+    if (!parsed || !parsed->is_object())
+        return reply(Error { "a host call must be a JSON object nesting at most " + std::to_string(max_host_call_depth) + " levels" });
+    const Json& call = *parsed;
     auto key = call.find("key");
     if (key == call.end() || !key->is_string() || key->get<std::string>() != m_invoke_key)
         return reply(Error { "invalid invoke key" });

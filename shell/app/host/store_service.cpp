@@ -14,7 +14,7 @@ struct StoreService::OpenStore {
         : path(std::move(relative_path))
         , file(std::move(file_path))
         , options(std::move(store_options))
-        , content(options.defaults, options.override_defaults ? KeyValueStore::Precedence::DefaultsWin : KeyValueStore::Precedence::FileWins)
+        , content(options.defaults, options.override_defaults ? KeyValueStore::Precedence::DefaultsWin : KeyValueStore::Precedence::FileWins, options.form)
     {
     }
     std::string path;
@@ -22,6 +22,10 @@ struct StoreService::OpenStore {
     StoreOptions options;
     KeyValueStore content;
     std::optional<DelayedTasks::TaskId> pending_save;
+    // The file no longer holds the content: changed, or no file (yet) to hold it.
+    bool unsaved { true };
+    // Why the file must be left alone: it could not be read, nor moved aside.
+    std::optional<std::string> unwritable;
 };
 
 struct StoreService::Handle : Resource {
@@ -34,20 +38,45 @@ struct StoreService::Handle : Resource {
 
 namespace {
 
-// The file's text, or nothing when it is missing or cannot be read.
-std::optional<std::string> read_store_file(const std::filesystem::path& file)
+// The file's text; nothing when there is no file; an error when there is one that cannot
+// be read, such as a folder or a file past the size limit.
+Result<std::optional<std::string>> read_store_file(const std::filesystem::path& file)
 {
     std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error))
-        return std::nullopt;
+    auto status = std::filesystem::status(file, error);
+    if (status.type() == std::filesystem::file_type::not_found)
+        return std::optional<std::string>();
+    if (error)
+        return Error { error.message() };
+    if (status.type() == std::filesystem::file_type::directory)
+        return Error { "it is a folder" };
+    if (status.type() != std::filesystem::file_type::regular)
+        return Error { "it is not a regular file" };
+    auto size = std::filesystem::file_size(file, error);
+    if (error)
+        return Error { error.message() };
+    if (size > store_limits::max_bytes)
+        return Error { "it is larger than " + std::to_string(store_limits::max_bytes / (1024 * 1024)) + " MiB" };
     std::ifstream stream(file, std::ios::binary);
     if (!stream)
-        return std::nullopt;
+        return Error { "it cannot be opened" };
     std::ostringstream text;
     text << stream.rdbuf();
     if (stream.bad())
-        return std::nullopt;
-    return text.str();
+        return Error { "reading it failed" };
+    return std::optional<std::string>(text.str());
+}
+
+// A free name beside the file that says when and why it was put there.
+std::filesystem::path damaged_name(const std::filesystem::path& file)
+{
+    auto now = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    std::string base = file.string() + ".damaged-" + std::to_string(now);
+    std::filesystem::path name = base;
+    std::error_code error;
+    for (int attempt = 2; std::filesystem::exists(std::filesystem::symlink_status(name, error)); ++attempt)
+        name = base + "-" + std::to_string(attempt);
+    return name;
 }
 
 Result<StoreOptions> options_from(const Json& args)
@@ -56,6 +85,8 @@ Result<StoreOptions> options_from(const Json& args)
     if (auto defaults = args.find("defaults"); defaults != args.end() && !defaults->is_null()) {
         if (!defaults->is_object())
             return Error { "the argument \"defaults\" must be an object" };
+        if (auto within = check_store_object(*defaults); !within)
+            return Error { "the argument \"defaults\" is refused: " + within.error() };
         options.defaults = *defaults;
     }
     if (auto auto_save = args.find("autoSave"); auto_save != args.end() && !auto_save->is_null()) {
@@ -120,10 +151,35 @@ Result<std::shared_ptr<StoreService::OpenStore>> StoreService::open_store(std::s
         return open->second;
 
     auto store = std::make_shared<OpenStore>(relative, std::move(*file), std::move(options));
-    if (!store->options.create_new)
-        (void)store->content.load(read_store_file(store->file));
+    if (!store->options.create_new) {
+        if (auto read = read_into(*store); !read)
+            std::cerr << "quillorn: " << read.error() << "; the store starts empty\n";
+    }
     m_stores.emplace(relative, store);
     return store;
+}
+
+Result<std::vector<StoreChange>> StoreService::read_into(OpenStore& store)
+{
+    auto text = read_store_file(store.file);
+    Result<std::vector<StoreChange>> loaded = text ? store.content.load(*text) : Result<std::vector<StoreChange>>(Error { text.error() });
+    if (loaded) {
+        // A file read whole holds the content already; a missing one is made at exit.
+        store.unsaved = !*text;
+        return loaded;
+    }
+    // Never written over: whatever it holds may still matter to someone. What is left
+    // to write at exit is the content kept meanwhile.
+    store.unsaved = true;
+    std::string why = "the store \"" + store.path + "\" cannot be read (" + loaded.error() + ")";
+    auto aside = damaged_name(store.file);
+    std::error_code error;
+    std::filesystem::rename(store.file, aside, error);
+    if (error) {
+        store.unwritable = why + " and cannot be moved aside (" + error.message() + ")";
+        return Error { *store.unwritable + "; it will not be written over" };
+    }
+    return Error { why + "; it was moved to \"" + aside.string() + "\"" };
 }
 
 Result<void> StoreService::open(std::string_view path, StoreOptions options)
@@ -161,6 +217,7 @@ void StoreService::changed(const std::shared_ptr<OpenStore>& store, const std::v
 {
     if (changes.empty())
         return;
+    store->unsaved = true;
     announce(*store, changes);
     if (!store->options.auto_save)
         return;
@@ -184,12 +241,19 @@ Result<void> StoreService::save(OpenStore& store)
         m_tasks.cancel(*store.pending_save);
         store.pending_save.reset();
     }
-    return replace_file_atomically(store.file, store.content.file_text(store.options.form));
+    if (store.unwritable)
+        return Error { *store.unwritable };
+    auto written = replace_file_atomically(store.file, store.content.file_text());
+    if (written)
+        store.unsaved = false;
+    return written;
 }
 
 void StoreService::save_all()
 {
     for (auto& [path, store] : m_stores) {
+        if (!store->unsaved)
+            continue;
         if (auto saved = save(*store); !saved)
             std::cerr << "quillorn: the store \"" << path << "\" cannot be saved: " << saved.error() << "\n";
     }
@@ -233,8 +297,13 @@ void StoreService::register_commands(CommandRegistry& registry)
         auto key = string_argument(args, "key");
         if (!key)
             return Error { key.error() };
+        // By reference: a copy of a value past the depth limit would overflow the stack.
+        static const Json no_value = nullptr;
         auto value = args.find("value");
-        changed(store, { store->content.set(*key, value == args.end() ? Json(nullptr) : *value) });
+        auto change = store->content.set(*key, value == args.end() ? no_value : *value);
+        if (!change)
+            return Error { change.error() };
+        changed(store, { *change });
         return Json(nullptr);
     });
     on_store("store.get", [](const auto& store, const Json& args) -> Result<Json> {
@@ -273,7 +342,10 @@ void StoreService::register_commands(CommandRegistry& registry)
     on_store("store.length", [](const auto& store, const Json&) -> Result<Json> { return Json(store->content.size()); });
     on_store("store.reload", [this](const auto& store, const Json&) -> Result<Json> {
         // What the file now holds is saved already; only the announcements are due.
-        announce(*store, store->content.load(read_store_file(store->file)));
+        auto loaded = read_into(*store);
+        if (!loaded)
+            return Error { loaded.error() };
+        announce(*store, *loaded);
         return Json(nullptr);
     });
     on_store("store.save", [this](const auto& store, const Json&) -> Result<Json> {

@@ -39,11 +39,13 @@ public:
     void register_commands(CommandRegistry&);
 
     // Opens a store for the program itself (not through a page's handle); it stays open
-    // until exit. A missing or damaged file gives an empty store, never an error; only a
-    // path outside the data folder fails.
+    // until exit. A missing file gives an empty store; a file that cannot be read is moved
+    // aside (to "<name>.damaged-<milliseconds since 1970>"), said so on standard error, and
+    // the store starts empty. Only a path outside the data folder fails.
     [[nodiscard]] Result<void> open(std::string_view path, StoreOptions = {});
 
-    // Writes every open store. A store that cannot be written is reported on standard
+    // Writes every open store whose file does not hold its content: changed ones, and
+    // those without a file. A store read and left alone is not written. One that cannot be written is reported on standard
     // error and otherwise left alone: the program is ending either way.
     void save_all();
 
@@ -59,6 +61,8 @@ private:
     void announce(const OpenStore&, const std::vector<StoreChange>&);
     void changed(const std::shared_ptr<OpenStore>&, const std::vector<StoreChange>&);
     Result<void> save(OpenStore&);
+    // Lays what the store's file holds over its defaults, or moves an unreadable file aside.
+    Result<std::vector<StoreChange>> read_into(OpenStore&);
 
     ConfinedFolder m_folder;
     DelayedTasks& m_tasks;
