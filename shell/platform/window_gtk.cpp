@@ -1,5 +1,6 @@
 #include "window.h"
 
+#include "context_menu_gtk.h"
 #include "external_launch.h"
 #include "external_launch_gtk.h"
 #include "navigation_policy.h"
@@ -247,6 +248,8 @@ struct Window::Backend {
 
         // Files dropped on the window belong to the host, not to the page.
         gtk_drag_dest_unset(GTK_WIDGET(web_view));
+        // A desktop app shows no browser menu: only the editing items stay.
+        gtk::restrict_context_menu(web_view);
 
         g_signal_connect(web_view, "decide-policy", G_CALLBACK(+[](WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, Backend* self) -> gboolean {
             return self->decide_policy(view, decision, type);
