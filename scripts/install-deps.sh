@@ -17,6 +17,9 @@ packages=(
   dpkg-dev desktop-file-utils appstream lintian
   # a secret service for the session token tests, and gdbus to see it is up
   gnome-keyring libglib2.0-bin
+  # the real-app tests click with the pointer and read the app's menus from its
+  # accessibility tree (with Debian's /usr/bin/python3)
+  xdotool at-spi2-core gir1.2-atspi-2.0 python3-gi
   # the web view's runtime: GL for the web process, its sandbox, codecs for lesson media,
   # fonts (text and the emoji the views show as icons)
   libgl1-mesa-dri bubblewrap gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav gstreamer1.0-gl

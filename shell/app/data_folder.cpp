@@ -1,98 +1,12 @@
 #include "data_folder.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <string>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace quillorn {
 
-namespace {
-
-std::string quoted(const std::filesystem::path& path)
+DataFolder data_folder_in(const platform::UserFolders& folders, std::string_view application_identifier)
 {
-    return "\"" + path.string() + "\"";
-}
-
-Result<void> ensure_writable_folder(const std::filesystem::path& folder)
-{
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error)
-        return Error { "the data folder " + quoted(folder) + " cannot be created: " + error.message() };
-    if (!std::filesystem::is_directory(folder, error))
-        return Error { "the data folder " + quoted(folder) + " is not a folder" };
-
-    // access(W_OK) says yes to root on a read-only mount; only a real write proves it.
-    std::string probe = (folder / ".write-probe-XXXXXX").string();
-    int descriptor = ::mkostemp(probe.data(), O_CLOEXEC);
-    if (descriptor < 0)
-        return Error { "the data folder " + quoted(folder) + " is not writable: " + std::strerror(errno) };
-    ::close(descriptor);
-    ::unlink(probe.c_str());
-    return {};
-}
-
-constexpr auto private_folder = std::filesystem::perms::owner_all;
-constexpr auto private_file = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
-
-// Folders made by older builds, and files the web view wrote into them, took the usual
-// umask: readable by every user of the machine. Walked once, when the root is found open.
-Result<void> make_contents_private(const std::filesystem::path& root)
-{
-    std::error_code error;
-    std::filesystem::recursive_directory_iterator entries(root, std::filesystem::directory_options::skip_permission_denied, error);
-    for (; !error && entries != std::filesystem::recursive_directory_iterator(); entries.increment(error)) {
-        auto status = entries->symlink_status(error);
-        if (error)
-            break;
-        if (std::filesystem::is_directory(status))
-            std::filesystem::permissions(entries->path(), private_folder, error);
-        else if (std::filesystem::is_regular_file(status))
-            std::filesystem::permissions(entries->path(), private_file, error);
-        if (error)
-            break;
-    }
-    if (error)
-        return Error { "the data folder " + quoted(root) + " cannot be made private: " + error.message() };
-    return {};
-}
-
-} // namespace
-
-Result<DataFolder> locate_data_folder(const char* xdg_data_home, const char* home, std::string_view application_identifier)
-{
-    std::filesystem::path base;
-    if (xdg_data_home && std::filesystem::path(xdg_data_home).is_absolute())
-        base = xdg_data_home;
-    else if (home && std::filesystem::path(home).is_absolute())
-        base = std::filesystem::path(home) / ".local" / "share";
-    else
-        return Error { "the user's data folder cannot be determined: neither XDG_DATA_HOME nor HOME names an absolute path" };
-
-    auto root = base / application_identifier;
-    return DataFolder { root, root / "web-data", root / "web-cache" };
-}
-
-Result<DataFolder> prepare_data_folder(DataFolder folder)
-{
-    std::error_code error;
-    bool was_open = std::filesystem::exists(folder.root, error)
-        && (std::filesystem::status(folder.root, error).permissions() & std::filesystem::perms::all) != private_folder;
-    for (const auto& path : { folder.root, folder.web_data, folder.web_cache }) {
-        if (auto writable = ensure_writable_folder(path); !writable)
-            return Error { writable.error() };
-        std::filesystem::permissions(path, private_folder, error);
-        if (error)
-            return Error { "the data folder " + quoted(path) + " cannot be made private: " + error.message() };
-    }
-    if (was_open) {
-        if (auto made_private = make_contents_private(folder.root); !made_private)
-            return Error { made_private.error() };
-    }
-    return folder;
+    auto root = folders.data / application_identifier;
+    auto local = folders.local_data / application_identifier;
+    return DataFolder { root, local / "web-data", local / "web-cache" };
 }
 
 } // namespace quillorn

@@ -19,20 +19,11 @@
 #include <iostream>
 #include <sys/stat.h>
 #include <optional>
-#include <pwd.h>
 #include <unistd.h>
 
 namespace quillorn {
 
 namespace {
-
-const char* home_folder()
-{
-    if (const char* home = std::getenv("HOME"))
-        return home;
-    const passwd* entry = getpwuid(getuid());
-    return entry ? entry->pw_dir : nullptr;
-}
 
 // Test builds only: which commands pages called and whether the host answered them, so
 // tests can prove what the portal does (and does not) ask of the host.
@@ -110,10 +101,10 @@ int run_quillorn(const BuildFlavour& flavour)
         setenv(setting.name.c_str(), setting.value.c_str(), 1);
 
     // The profile first: a second start on it only hands over to the running one.
-    auto located = locate_data_folder(std::getenv("XDG_DATA_HOME"), home_folder(), application_identifier);
-    if (!located)
-        fail(StartupStage::Setup, located.error());
-    auto folder = prepare_data_folder(std::move(*located));
+    auto user_folders = platform::user_folders();
+    if (!user_folders)
+        fail(StartupStage::Setup, user_folders.error());
+    auto folder = prepare_data_folder(data_folder_in(*user_folders, application_identifier));
     if (!folder)
         fail(StartupStage::Setup, folder.error());
     auto instance = platform::SingleInstance::claim(folder->root, std::string(application_identifier));
@@ -163,7 +154,7 @@ int run_quillorn(const BuildFlavour& flavour)
             window->present();
     });
     (*loop)->run([&] {
-        host.register_services(*folder, **loop);
+        host.register_services(*folder, *user_folders, **loop);
         auto created = platform::Window::create(**loop, description->window, web_view_settings(*description, *folder, host, flavour, names_of(environment), started_with_mask, page_font.get()));
         if (!created)
             fail(StartupStage::Setup, created.error());

@@ -35,6 +35,19 @@ bool has_only_plain_mail_headers(std::string_view address)
 
 } // namespace
 
+std::string_view describe(LaunchVerdict verdict)
+{
+    switch (verdict) {
+    case LaunchVerdict::Launch: return "allowed";
+    case LaunchVerdict::NoUserGesture: return "the page asked without a click or key press";
+    case LaunchVerdict::SchemeNotAllowed: return "only web and mail addresses are opened";
+    case LaunchVerdict::UserInformation: return "the address names a user before its host";
+    case LaunchVerdict::MailHeaderRefused: return "the mail address asks for more than recipients, subject and text";
+    case LaunchVerdict::TooSoon: return "less than a second after the last one";
+    }
+    return "refused";
+}
+
 LaunchVerdict check_launch_address(std::string_view address)
 {
     auto colon = address.find(':');

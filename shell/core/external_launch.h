@@ -21,6 +21,9 @@ enum class LaunchVerdict {
     TooSoon,            // less than a second after the last launch
 };
 
+// Why a launch was refused, for the line on standard error ("allowed" for Launch).
+[[nodiscard]] std::string_view describe(LaunchVerdict);
+
 // Whether an address may be handed to the system's browser or mail program at all,
 // whatever asked for it.
 [[nodiscard]] LaunchVerdict check_launch_address(std::string_view address);

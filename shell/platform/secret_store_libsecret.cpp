@@ -1,5 +1,7 @@
 #include "secret_store.h"
 
+#include "gobject_pointer_gtk.h"
+
 #include <libsecret/secret.h>
 
 namespace quillorn::platform {
@@ -16,14 +18,6 @@ const SecretSchema session_schema = {
     },
     0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
 };
-
-std::string take_error(GError* error)
-{
-    std::string message = error ? error->message : "unknown error";
-    if (error)
-        g_error_free(error);
-    return message;
-}
 
 // One operation under way: its answer, and the store's cancellable, which tells whether
 // the store is still there to be answered.
@@ -77,7 +71,7 @@ public:
                     return;
                 }
                 if (error)
-                    return pending->answer(Error { take_error(error) });
+                    return pending->answer(Error { gtk::take_error(error) });
                 std::optional<std::string> value;
                 if (secret)
                     value = std::string(secret);
@@ -100,7 +94,7 @@ public:
                     return;
                 }
                 if (!stored)
-                    return pending->answer(Error { take_error(error) });
+                    return pending->answer(Error { gtk::take_error(error) });
                 pending->answer({});
             },
             Pending<Done>::make(std::move(done), m_cancellable));
@@ -119,7 +113,7 @@ public:
                     return;
                 }
                 if (error)
-                    return pending->answer(Error { take_error(error) });
+                    return pending->answer(Error { gtk::take_error(error) });
                 pending->answer({});
             },
             Pending<Done>::make(std::move(done), m_cancellable));

@@ -1,7 +1,6 @@
+#include "base64.h"
 #include "host_services.h"
 #include "temporary_folder.h"
-
-#include <glib.h>
 
 using namespace quillorn;
 
@@ -12,10 +11,7 @@ constexpr char two_pixel_png_base64[] = "iVBORw0KGgoAAAANSUhEUgAAAAIAAAABCAYAAAD
 
 std::string base64(std::string_view bytes)
 {
-    gchar* text = g_base64_encode(reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
-    std::string encoded = text;
-    g_free(text);
-    return encoded;
+    return base64_encode(bytes);
 }
 
 } // namespace
@@ -37,17 +33,17 @@ TEST_F(ImageService, MakesImagesFromPixelsBytesAndFilesOfTheDataFolderOnly)
     EXPECT_EQ(*call("image.size", { { "rid", *made } }), (Json { { "width", 2 }, { "height", 1 } }));
     EXPECT_EQ(*call("image.rgba", { { "rid", *made } }), base64(rgba));
     EXPECT_FALSE(call("image.new", { { "width", 3 }, { "height", 1 }, { "rgba", base64(rgba) } })) << "too few bytes for 3 pixels";
+    EXPECT_FALSE(call("image.new", { { "width", 2 }, { "height", 1 }, { "rgba", "/wAA/wAA/4A" } })) << "base64 cut short";
 
     auto decoded = call("image.from_bytes", { { "bytes", two_pixel_png_base64 } });
     ASSERT_TRUE(decoded) << decoded.error();
     EXPECT_EQ(*call("image.rgba", { { "rid", *decoded } }), base64(rgba));
     EXPECT_FALSE(call("image.from_bytes", { { "bytes", base64("not an image") } }));
 
-    gsize length = 0;
-    guchar* png = g_base64_decode(two_pixel_png_base64, &length);
-    write(root / "icons/two.png", std::string_view(reinterpret_cast<const char*>(png), length));
-    write(m_path / "outside.png", std::string_view(reinterpret_cast<const char*>(png), length));
-    g_free(png);
+    auto png = base64_decode(two_pixel_png_base64);
+    ASSERT_TRUE(png);
+    write(root / "icons/two.png", *png);
+    write(m_path / "outside.png", *png);
     auto from_file = call("image.from_path", { { "path", "icons/two.png" } });
     ASSERT_TRUE(from_file) << from_file.error();
     EXPECT_EQ(*call("image.size", { { "rid", *from_file } }), (Json { { "width", 2 }, { "height", 1 } }));

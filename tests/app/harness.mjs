@@ -191,25 +191,43 @@ export async function startSecretService(bus, folder) {
     stdio: ['pipe', 'ignore', 'inherit'],
   });
   keyring.stdin.end('\n');
-  // Up once the bus knows the service's name.
-  await waitFor(
-    () =>
-      new Promise((resolvePromise) => {
-        const ask = spawn('gdbus', ['call', '--session', '--dest', 'org.freedesktop.DBus', '--object-path', '/org/freedesktop/DBus', '--method', 'org.freedesktop.DBus.NameHasOwner', 'org.freedesktop.secrets'], {
-          env: { PATH: process.env.PATH, DBUS_SESSION_BUS_ADDRESS: bus.address },
-          stdio: ['ignore', 'pipe', 'ignore'],
-        });
-        let answer = '';
-        ask.stdout.on('data', (chunk) => (answer += chunk));
-        ask.on('exit', () => resolvePromise(answer.includes('true')));
-      }),
-    { what: 'the secret service to start' },
-  );
+  await waitFor(() => busHasOwner(bus, 'org.freedesktop.secrets'), { what: 'the secret service to start' });
   return {
     async stop() {
       if (keyring.exitCode !== null || keyring.signalCode !== null) return;
       keyring.kill('SIGTERM');
       await new Promise((resolvePromise) => keyring.once('exit', resolvePromise));
+    },
+  };
+}
+
+// Whether a service has taken its name on the bus yet.
+function busHasOwner(bus, name) {
+  return new Promise((resolvePromise) => {
+    const ask = spawn('gdbus', ['call', '--session', '--dest', 'org.freedesktop.DBus', '--object-path', '/org/freedesktop/DBus', '--method', 'org.freedesktop.DBus.NameHasOwner', name], {
+      env: { PATH: process.env.PATH, DBUS_SESSION_BUS_ADDRESS: bus.address },
+      stdio: ['ignore', 'pipe', 'ignore'],
+    });
+    let answer = '';
+    ask.stdout.on('data', (chunk) => (answer += chunk));
+    ask.on('exit', () => resolvePromise(answer.includes('true')));
+  });
+}
+
+// The accessibility bus on a test's session bus, as a desktop session has it: apps on
+// that bus publish their accessibility tree there. It is told of no display, so it marks
+// none, and apps of other tests on the same display never look for it.
+export async function startAccessibilityBus(bus) {
+  const launcher = spawn('/usr/libexec/at-spi-bus-launcher', ['--launch-immediately'], {
+    env: { PATH: process.env.PATH, DBUS_SESSION_BUS_ADDRESS: bus.address },
+    stdio: ['ignore', 'ignore', 'ignore'],
+  });
+  await waitFor(() => busHasOwner(bus, 'org.a11y.Bus'), { what: 'the accessibility bus to start' });
+  return {
+    async stop() {
+      if (launcher.exitCode !== null || launcher.signalCode !== null) return;
+      launcher.kill('SIGTERM');
+      await new Promise((resolvePromise) => launcher.once('exit', resolvePromise));
     },
   };
 }

@@ -7,8 +7,6 @@
 #include "secret_store.h"
 #include "window_services.h"
 
-#include <glib.h>
-
 #include <iostream>
 
 namespace quillorn {
@@ -33,7 +31,7 @@ Host::Host(std::string invoke_key)
 
 Host::~Host() = default;
 
-void Host::register_services(const DataFolder& folder, platform::EventLoop& loop)
+void Host::register_services(const DataFolder& folder, const platform::UserFolders& user, platform::EventLoop& loop)
 {
     // The page may name files inside the data folder, never in the web view's own parts,
     // the session token's file or the instance lock: a store opened on one of them would
@@ -51,14 +49,14 @@ void Host::register_services(const DataFolder& folder, platform::EventLoop& loop
     register_window_services(m_registry, [this](std::string_view label) { return label == "main" ? m_main_window : nullptr; });
     register_path_service(m_registry, {
         { "app_data", folder.root.string() },
-        { "app_local_data", folder.root.string() },
-        { "app_config", std::string(g_get_user_config_dir()) + "/" + application },
-        { "app_cache", std::string(g_get_user_cache_dir()) + "/" + application },
-        { "home", g_get_home_dir() },
-        { "data", g_get_user_data_dir() },
-        { "config", g_get_user_config_dir() },
-        { "cache", g_get_user_cache_dir() },
-        { "temp", g_get_tmp_dir() },
+        { "app_local_data", (user.local_data / application).string() },
+        { "app_config", (user.config / application).string() },
+        { "app_cache", (user.cache / application).string() },
+        { "home", user.home.string() },
+        { "data", user.data.string() },
+        { "config", user.config.string() },
+        { "cache", user.cache.string() },
+        { "temp", user.temp.string() },
     });
     register_image_service(m_registry, m_resources, platform::decode_image, confined);
     register_resource_service(m_registry, m_resources);

@@ -27,7 +27,7 @@ public:
     // Registers every service of the grant, and the session token's. The window comes
     // later (set_main_window); until then the window commands fail. The session token
     // service starts asking the secret service at once.
-    void register_services(const DataFolder&, platform::EventLoop&);
+    void register_services(const DataFolder&, const platform::UserFolders&, platform::EventLoop&);
     void set_main_window(platform::Window*);
 
     [[nodiscard]] const HostBridge& bridge() const { return m_bridge; }

@@ -1,6 +1,6 @@
 #include "host_services.h"
 
-#include <glib.h>
+#include "base64.h"
 
 #include <fstream>
 #include <sstream>
@@ -22,19 +22,10 @@ Result<std::string> base64_argument(const Json& args, std::string_view name)
     auto text = string_argument(args, name);
     if (!text)
         return Error { text.error() };
-    gsize length = 0;
-    guchar* bytes = g_base64_decode(text->c_str(), &length);
-    std::string decoded(reinterpret_cast<const char*>(bytes), length);
-    g_free(bytes);
+    auto decoded = base64_decode(*text);
+    if (!decoded)
+        return Error { "the argument \"" + std::string(name) + "\": " + decoded.error() };
     return decoded;
-}
-
-std::string base64(const std::vector<std::uint8_t>& bytes)
-{
-    gchar* text = g_base64_encode(bytes.data(), bytes.size());
-    std::string encoded = text;
-    g_free(text);
-    return encoded;
 }
 
 // The image a call names by its resource id.
@@ -97,7 +88,7 @@ void register_image_service(CommandRegistry& registry, ResourceTable& resources,
         auto image = image_argument(resources, call.args);
         if (!image)
             return Error { image.error() };
-        return Json(base64((*image)->pixels.pixels));
+        return Json(base64_encode((*image)->pixels.pixels));
     });
     registry.add("image.size", [&resources](const CommandCall& call) -> Result<Json> {
         auto image = image_argument(resources, call.args);

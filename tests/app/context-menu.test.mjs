@@ -1,0 +1,92 @@
+import assert from 'node:assert/strict';
+import { spawn, execFileSync } from 'node:child_process';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+import { makeHome, root, RunningApp, startAccessibilityBus, startSessionBus, useSessionBus, waitFor } from './harness.mjs';
+
+// The web view's own menu is read through the accessibility tree, as a screen reader
+// would see it, on a session bus of this test's own.
+let bus;
+let accessibility;
+let app;
+before(async () => {
+  bus = await startSessionBus();
+  accessibility = await startAccessibilityBus(bus);
+  const home = makeHome();
+  useSessionBus(home, bus);
+  app = await RunningApp.launch(home);
+});
+after(async () => {
+  await app?.end();
+  await accessibility?.stop();
+  await bus?.stop();
+});
+
+function showingMenus() {
+  return new Promise((resolvePromise, reject) => {
+    const reader = spawn('/usr/bin/python3', [join(root, 'tests/app/support/showing-menus.py'), 'quillorn'], {
+      env: { PATH: process.env.PATH, DBUS_SESSION_BUS_ADDRESS: bus.address },
+      stdio: ['ignore', 'pipe', 'inherit'],
+    });
+    let output = '';
+    reader.stdout.on('data', (chunk) => (output += chunk));
+    reader.on('error', reject);
+    reader.on('exit', (code) => (code === 0 ? resolvePromise(JSON.parse(output)) : reject(new Error(`showing-menus.py ended with ${code}`))));
+  });
+}
+
+function xdotool(...args) {
+  return execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
+}
+
+// A right click at a point of the page (CSS pixels of the window's inner area, which
+// fills the window: there is no window manager to draw a frame).
+async function rightClick(point) {
+  const seenBefore = await app.session.execute('return window.__contextMenus');
+  const window = xdotool('search', '--onlyvisible', '--name', '^Quillorn$').split('\n')[0];
+  xdotool('mousemove', '--window', window, String(Math.round(point.x)), String(Math.round(point.y)), 'click', '3');
+  // The page saw the click; the web view's answer to it (the menu) went to the window
+  // before this script's answer, on the same connection.
+  await waitFor(() => app.session.execute('return window.__contextMenus > arguments[0]', [seenBefore]), { what: 'the page to see the right click' });
+}
+
+async function closeMenus() {
+  xdotool('key', 'Escape');
+  await waitFor(async () => (await showingMenus()).length === 0, { what: 'the menu to close' });
+}
+
+test('the web view shows only editing items, and no menu where there is nothing to edit', async () => {
+  await app.session.execute(`
+    window.__contextMenus = 0;
+    addEventListener('contextmenu', () => ++window.__contextMenus, true);
+  `);
+
+  // A plain area of the sign-in page: the browser's own menu (back, reload, inspect
+  // element) is not shown at all.
+  const plain = await app.session.execute(`
+    getSelection().removeAllRanges();
+    const point = { x: 8, y: innerHeight - 8 };
+    const under = document.elementFromPoint(point.x, point.y);
+    return { ...point, editable: under.isContentEditable || under.matches('input, textarea') };
+  `);
+  assert.equal(plain.editable, false, 'the point lies on no field');
+  await rightClick(plain);
+  assert.deepEqual(await showingMenus(), []);
+
+  // A text field with selected text: its editing items.
+  const field = await app.session.execute(`
+    const field = document.querySelector('#email');
+    field.value = 'student@example.com';
+    field.focus();
+    field.select();
+    const box = field.getBoundingClientRect();
+    return { x: box.left + box.width / 2, y: box.top + box.height / 2 };
+  `);
+  await rightClick(field);
+  const menus = await waitFor(async () => {
+    const shown = await showingMenus();
+    return shown.length > 0 && shown;
+  }, { what: 'the menu of the text field' });
+  assert.deepEqual(menus, [['Cut', 'Copy', 'Paste', '-', 'Select All']]);
+  await closeMenus();
+});
