@@ -91,3 +91,8 @@ add_library(webview2_sdk INTERFACE)
 target_include_directories(webview2_sdk SYSTEM INTERFACE
   ${WEBVIEW2_SDK_DIR}/build/native/include
   ${CMAKE_SOURCE_DIR}/shell/platform/mingw_shims)
+
+# Wine runs the Windows tests here, all in one prefix per build folder: making a prefix
+# takes seconds, and the first program run in it makes it.
+set(QUILLORN_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
+set(QUILLORN_WINE_ENVIRONMENT WINEPREFIX=${QUILLORN_WINE_PREFIX} WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=)

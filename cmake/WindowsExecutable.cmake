@@ -45,3 +45,11 @@ set_target_properties(quillorn PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINAR
 add_custom_command(TARGET quillorn POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${WEBVIEW2_LOADER_DLL} ${CMAKE_BINARY_DIR}/WebView2Loader.dll
   VERBATIM)
+
+include(${CMAKE_SOURCE_DIR}/cmake/WindowsInstaller.cmake)
+
+if(QUILLORN_BUILD_TESTS)
+  # Debian's pefile is installed for Debian's own Python only.
+  add_test(NAME windows-executable-resources
+    COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/windows/check_executable.py $<TARGET_FILE:quillorn>)
+endif()
