@@ -38,7 +38,8 @@ target_include_directories(quillorn PRIVATE . ../platform ${GENERATED_DIR})
 target_link_libraries(quillorn PRIVATE quillorn_catalogue quillorn_window_icons quillorn_platform Threads::Threads)
 target_compile_options(quillorn PRIVATE -Wall -Wextra)
 # Wide-character entry point (wWinMain); -mwindows (from WIN32 above) makes it a GUI program.
-target_link_options(quillorn PRIVATE -municode)
+# A release drops the symbols and the debug information MinGW's static runtime carries.
+target_link_options(quillorn PRIVATE -municode $<$<CONFIG:Release,MinSizeRel>:-s>)
 set_target_properties(quillorn PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
 # The loader the program loads at run time sits beside it, as in the installed folder.
