@@ -32,6 +32,15 @@ for (const width of [600, 1280]) {
   });
 }
 
+test('the frame offline, saying why Sync cannot be pressed, has no serious or critical accessibility violation', async ({ page, context }) => {
+  await page.setViewportSize({ width: 1280, height: 800 });
+  await storeToken(page);
+  await page.goto('/courses/abc');
+  await context.setOffline(true);
+  await expect(page.locator('header').getByText('Sync needs a connection')).toBeVisible();
+  expect(await seriousViolations(page)).toEqual([]);
+});
+
 test('the sign-in page has no serious or critical accessibility violation', async ({ page }) => {
   await page.goto('/login');
   await expect(page.getByRole('heading', { name: 'Sign in' })).toBeVisible();

@@ -136,6 +136,51 @@ test('going offline during a download: the button turns disabled and stays so af
   await expect(resyncButton(page)).toBeEnabled();
 });
 
+test('the download bar draws the figure it writes in every frame, from the first to the last', async ({ page, contentServer }) => {
+  await openCourse(page, contentServer, '3');
+  // Read in every frame the page draws: the figure written above the bar, and how much of
+  // the track the fill covers.
+  await page.evaluate(() => {
+    const samples: { written: number; drawn: number }[] = [];
+    (window as unknown as { barSamples: typeof samples }).barSamples = samples;
+    const look = () => {
+      const track = document.querySelector('[role="progressbar"][aria-label="Downloading\u2026"]');
+      const written = track?.parentElement?.querySelector('.progress-bar__labels span:last-child')?.textContent;
+      if (track && written) {
+        const fill = track.firstElementChild!;
+        samples.push({ written: Number.parseFloat(written), drawn: (fill.getBoundingClientRect().width / track.getBoundingClientRect().width) * 100 });
+      }
+      requestAnimationFrame(look);
+    };
+    requestAnimationFrame(look);
+  });
+  await downloadButton(page).click();
+  await expect(resyncButton(page)).toBeEnabled({ timeout: 20_000 });
+  const samples = await page.evaluate(() => (window as unknown as { barSamples: { written: number; drawn: number }[] }).barSamples);
+  expect(new Set(samples.map((sample) => sample.written)).size).toBeGreaterThan(2);
+  expect(samples.filter((sample) => Math.abs(sample.written - sample.drawn) > 0.5)).toEqual([]);
+});
+
+test('offline, the page says why "Re-sync" cannot be pressed, to the eye and to screen readers', async ({ page, context, contentServer }) => {
+  await openCourse(page, contentServer, '12');
+  await downloadButton(page).click();
+  await expect(resyncButton(page)).toBeEnabled();
+  const hint = page.locator('main').getByText('Re-sync needs a connection');
+  await expect(hint).toHaveCount(0);
+
+  await context.setOffline(true);
+  await expect(resyncButton(page)).toBeDisabled();
+  await expect(hint).toBeVisible();
+  await expect(resyncButton(page)).toHaveAccessibleDescription('Re-sync needs a connection');
+  const { violations } = await new AxeBuilder({ page }).analyze();
+  expect(violations.filter((violation) => violation.impact === 'serious' || violation.impact === 'critical').map((violation) => violation.id)).toEqual([]);
+
+  await context.setOffline(false);
+  await expect(resyncButton(page)).toBeEnabled();
+  await expect(hint).toHaveCount(0);
+  await expect(resyncButton(page)).toHaveAccessibleDescription('');
+});
+
 test('a failed bundle request leaves the page as it was and the button usable', async ({ page, contentServer }) => {
   const { client } = contentServer;
   await openCourse(page, contentServer, '12');

@@ -108,23 +108,90 @@ test('"Mark as Complete" pressed twice records two lesson-completion records', a
   await expect(title(page)).toHaveText('Tenths');
 });
 
-test('the lesson block\'s look: markup at the text size, plain text smaller, a green button', async ({ page, contentServer }) => {
-  const markup = lessonRow({ id: 'm', content: '<h2>Heading</h2><ul><li>item</li></ul>' });
+// A lesson as content management systems write them: headings, lists, a table, a quote, code.
+const STRUCTURED = `<h1>Fractions</h1><h2>Parts of a whole</h2><h3>Eighths</h3>
+  <p>First paragraph.</p><p>Second paragraph.</p>
+  <ul><li>Halves</li><li>Quarters<ul><li>Nested</li></ul></li></ul>
+  <ol><li>Cut</li><li>Count</li></ol>
+  <table><thead><tr><th>Fraction</th><th>Decimal</th></tr></thead><tbody><tr><td>3/8</td><td>0.375</td></tr></tbody></table>
+  <blockquote>A quoted rule.</blockquote>
+  <pre><code>3 / 8 = 0.375</code></pre>
+  <p>Inline <code>x</code> and <a href="https://example.org/more">a link</a>.</p>`;
+
+test('lesson markup keeps its structure: sized headings, spaced paragraphs, lists with markers, a ruled table, a quote and code', async ({ page, contentServer }) => {
+  const markup = lessonRow({ id: 'm', content: STRUCTURED });
   const plain = lessonRow({ id: 'p', content: 'one\n\ntwo' });
   await showLessons(page, contentServer, [markup, plain]);
   await goInside(page, lessonPath(markup));
   const block = main(page).locator('.lesson-content');
-  await expect(block.locator('h2')).toHaveCSS('font-size', '16px');
-  await expect(block.locator('h2')).toHaveCSS('font-weight', '400');
-  await expect(block.locator('li')).toHaveCSS('list-style-type', 'none');
+  await expect(block.locator('h1')).toHaveText('Fractions');
+  await expect(block).toHaveCSS('font-size', '16px');
   await expect(block).toHaveCSS('color', 'rgb(31, 41, 55)');
   await expect(block).toHaveCSS('contain', 'paint');
-  await expect(block).toHaveCSS('margin-bottom', '24px');
+
+  const css = (selector: string, property: string) => block.locator(selector).first().evaluate((element, name) => getComputedStyle(element).getPropertyValue(name), property);
+  const px = async (selector: string, property: string) => Number.parseFloat(await css(selector, property));
+  // Each heading level stands apart from the next and from body text.
+  const sizes = await Promise.all(['h1', 'h2', 'h3', 'p'].map((selector) => px(selector, 'font-size')));
+  expect(sizes).toEqual([24, 20, 16, 16]);
+  for (const heading of ['h1', 'h2', 'h3']) expect(await px(heading, 'font-weight')).toBeGreaterThanOrEqual(700);
+  expect(await px('p', 'margin-bottom')).toBeGreaterThan(0);
+
+  for (const [selector, marker] of [
+    ['ul', 'disc'],
+    ['ul ul', 'circle'],
+    ['ol', 'decimal'],
+  ] as const) {
+    expect(await css(selector, 'list-style-type'), selector).toBe(marker);
+    expect(await px(selector, 'padding-left'), selector).toBeGreaterThan(0);
+  }
+  for (const cell of ['th', 'td']) {
+    expect(await css(cell, 'border-top-style'), cell).toBe('solid');
+    expect(await px(cell, 'border-top-width'), cell).toBeGreaterThanOrEqual(1);
+    expect(await px(cell, 'padding-left'), cell).toBeGreaterThanOrEqual(8);
+  }
+  expect(await css('th', 'background-color')).toBe('rgb(243, 244, 246)');
+  // The columns no longer run together ("3/80.375"): the cells' texts stand well apart.
+  const gap = await block.locator('tbody tr').evaluate((row) => {
+    const [first, second] = Array.from(row.children).map((cell) => {
+      const range = document.createRange();
+      range.selectNodeContents(cell);
+      return range.getBoundingClientRect();
+    });
+    return second!.left - first!.right;
+  });
+  expect(gap).toBeGreaterThanOrEqual(16);
+  expect(await px('blockquote', 'border-left-width')).toBeGreaterThanOrEqual(2);
+  expect(await px('blockquote', 'padding-left')).toBeGreaterThan(0);
+  expect(await css('pre', 'font-family')).toMatch(/monospace/);
+  expect(await css('pre', 'background-color')).toBe('rgb(243, 244, 246)');
+  expect(await css('p code', 'background-color')).toBe('rgb(243, 244, 246)');
+  expect(await css('a', 'color')).toBe('rgb(37, 99, 235)');
   await expect(markComplete(page)).toHaveCSS('background-color', 'rgb(22, 163, 74)');
+
+  // Plain text reads at the same size.
   await goInside(page, lessonPath(plain));
-  await expect(block).toHaveCSS('font-size', '14px');
-  await expect(block).toHaveCSS('line-height', '22.75px');
+  await expect(block).toHaveCSS('font-size', '16px');
   await expect(block.locator('p').nth(1)).toHaveText('two');
+});
+
+test('pictures in lesson markup are requested without a referrer and never wider than the lesson', async ({ page, contentServer }) => {
+  const pictures = [`${SERVER_ORIGIN}/uploads/wide.png`, media('listed.png')];
+  const lesson = lessonRow({ id: 'i', content: `<p>Picture:</p><img src="${pictures[0]}" alt="A wide picture" width="3000" height="10">`, mediaUrls: [pictures[1]!] });
+  await showLessons(page, contentServer, [lesson]);
+  const referrers = new Map<string, string | null>();
+  await serveMedia(page, async (route, url) => {
+    referrers.set(url, (await route.request().allHeaders())['referer'] ?? null);
+    return route.fulfill({ status: 200, headers: { ...corsFor(page), 'Content-Type': 'image/png' }, body: PNG });
+  });
+  await goInside(page, lessonPath(lesson));
+  const picture = main(page).getByRole('img', { name: 'A wide picture' });
+  await expect.poll(() => picture.evaluate((element) => (element as HTMLImageElement).naturalWidth)).toBe(1);
+  await expect(main(page).locator('img.lesson-view__image')).toHaveAttribute('src', pictures[1]!);
+  await expect.poll(() => [...referrers.keys()].sort()).toEqual([...pictures].sort());
+  expect(Object.fromEntries(referrers)).toEqual(Object.fromEntries(pictures.map((url) => [url, null])));
+  const [pictureWidth, blockWidth] = await Promise.all([picture.evaluate((element) => element.getBoundingClientRect().width), main(page).locator('.lesson-content').evaluate((element) => element.clientWidth)]);
+  expect(pictureWidth).toBeLessThanOrEqual(blockWidth);
 });
 
 test.describe('hostile lesson markup: nothing runs, nothing navigates, the frame stays visible and usable', () => {

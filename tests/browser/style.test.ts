@@ -114,7 +114,5 @@ test('the frame uses the palette, type and motion it is drawn with', async ({ pa
   await expect(signOut).toHaveCSS('color', 'rgb(107, 114, 128)');
   await signOut.hover();
   await expect(signOut).toHaveCSS('color', 'rgb(220, 38, 38)');
-  await signOut.focus();
-  await expect(signOut).toHaveCSS('text-decoration-line', 'underline');
-  await expect(signOut).toHaveCSS('outline-style', 'none');
+  // Keyboard focus, on this and every other control: keyboard-focus.test.ts.
 });

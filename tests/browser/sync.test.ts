@@ -132,13 +132,19 @@ test('a failing course download stops the later ones; courses never downloaded a
   await expect(statusLine(page)).toHaveText(/^Synced \d/);
 });
 
-test('offline the button is disabled and a press does nothing; online again it is enabled', async ({ page, context, contentServer }) => {
+test('offline the button is disabled, says why, and a press does nothing; online again it is enabled', async ({ page, context, contentServer }) => {
   await openWithRows(page, contentServer, { progress: [progress('7', 'l1')] });
+  const hint = page.locator('header').getByText('Sync needs a connection');
+  await expect(hint).toHaveCount(0);
   await context.setOffline(true);
   await expect(syncButton(page)).toBeDisabled();
+  await expect(hint).toBeVisible();
+  await expect(syncButton(page)).toHaveAccessibleDescription('Sync needs a connection');
   await syncButton(page).click({ force: true });
   await context.setOffline(false);
   await expect(syncButton(page)).toBeEnabled();
+  await expect(hint).toHaveCount(0);
+  await expect(syncButton(page)).toHaveAccessibleDescription('');
   expect((await contentServer.client.requests()).requests).toEqual([]);
   expect(await syncedFlags(page, 'progress')).toEqual([[1, 0]]);
 });

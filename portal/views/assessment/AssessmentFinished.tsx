@@ -1,3 +1,4 @@
+import { useLayoutEffect, useRef } from 'preact/hooks';
 import { courseDetailPath } from '../router/paths';
 import { Link } from '../router/Link';
 
@@ -8,14 +9,20 @@ export interface AssessmentFinishedProps {
   score: number;
 }
 
+// Shown only when an attempt has just been finished: focus moves from the "Finish" button,
+// which is gone, to the heading, so the result is read out and Tab reaches "Back to Course".
 export function AssessmentFinished({ courseId, correct, questionCount, score }: AssessmentFinishedProps) {
+  const heading = useRef<HTMLHeadingElement>(null);
+  useLayoutEffect(() => heading.current?.focus(), []);
   return (
     <div class="assessment-finished">
       <div class="assessment-finished__card">
         <div class="assessment-finished__sign" aria-hidden="true">
           {'\u{1F389}'}
         </div>
-        <h2 class="assessment-finished__title">Assessment Complete</h2>
+        <h2 class="assessment-finished__title" tabIndex={-1} ref={heading}>
+          Assessment Complete
+        </h2>
         <p class="assessment-finished__count">
           {correct}
           {' / '}
@@ -23,7 +30,7 @@ export function AssessmentFinished({ courseId, correct, questionCount, score }: 
           {' correct'}
         </p>
         <p class="assessment-finished__score">{score}%</p>
-        <Link to={courseDetailPath(courseId)} class="assessment-finished__back focus-ring">
+        <Link to={courseDetailPath(courseId)} class="assessment-finished__back">
           Back to Course
         </Link>
       </div>

@@ -96,6 +96,27 @@ describe('AssessmentView', () => {
     expect(screen.getByRole('button', { name: 'Finish' })).toBeTruthy();
   });
 
+  test('keyboard focus follows the attempt: the new question after "Next Question", "Next Question" after "Check Answer", the result after "Finish"', async () => {
+    const { store } = await courseWithQuestions(2);
+    show(store);
+    fireEvent.click(await screen.findByRole('radio', { name: 'Right for q1' }));
+    const next = screen.getByRole('button', { name: 'Next Question' });
+    next.focus();
+    press('Next Question');
+    // The pressed button turns disabled for the unanswered question: focus must not stay there.
+    await waitFor(() => expect(document.activeElement).toBe(screen.getByRole('group', { name: 'Question text q2' })));
+    expect(document.activeElement?.getAttribute('tabindex')).toBe('-1');
+
+    fireEvent.click(choice('Wrong for q2'));
+    screen.getByRole('button', { name: 'Check Answer' }).focus();
+    press('Check Answer');
+    await waitFor(() => expect(document.activeElement).toBe(screen.getByRole('button', { name: 'Finish' })));
+
+    press('Finish');
+    const heading = await screen.findByRole('heading', { name: 'Assessment Complete' });
+    await waitFor(() => expect(document.activeElement).toBe(heading));
+  });
+
   test('a single question reads "Finish" from the start, disabled until a choice is made', async () => {
     const { store } = await courseWithQuestions(1);
     show(store);

@@ -1,4 +1,4 @@
-import { useContext, useRef, useState } from 'preact/hooks';
+import { useContext, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { useAssessmentContent } from '../../data/assessment/assessment-content';
 import { attemptScore, correctCount, finishedAttempt, questionPositionPercent } from '../../data/assessment/assessment-scoring';
 import { storeFinishedAttempt } from '../../data/assessment/finish-attempt';
@@ -21,6 +21,16 @@ export function AssessmentView({ courseId }: { courseId: string }) {
   const [finished, setFinished] = useState(false);
   // A second press while the attempt is being stored would store it twice.
   const storing = useRef(false);
+  const card = useRef<HTMLDivElement>(null);
+  const nextButton = useRef<HTMLButtonElement>(null);
+  // Where keyboard focus goes once the press that asked for it has been drawn. Without it,
+  // focus stays on a button that has just turned disabled or gone, and Tab finds nothing.
+  const focusNext = useRef<'question' | 'next' | null>(null);
+  useLayoutEffect(() => {
+    const target = focusNext.current === 'question' ? card.current : focusNext.current === 'next' ? nextButton.current : null;
+    focusNext.current = null;
+    target?.focus();
+  });
 
   if (questions.length === 0) {
     return <p class="assessment-empty">No questions found. Download the course to access the assessment.</p>;
@@ -46,6 +56,7 @@ export function AssessmentView({ courseId }: { courseId: string }) {
   const advance = async () => {
     setShowResult(false);
     if (!isLast) {
+      focusNext.current = 'question';
       setIndex(current + 1);
       return;
     }
@@ -73,16 +84,25 @@ export function AssessmentView({ courseId }: { courseId: string }) {
         onSelect={choose}
         // The local copy when the course download kept one, so the image shows offline too.
         renderImage={(url) => <MediaImage url={url} class="question-card__image" />}
+        cardRef={card}
       />
       <div class="assessment__actions">
         {chosen !== undefined && !showResult ? (
-          <button type="button" class="assessment__check focus-ring responsive-transition" onClick={() => setShowResult(true)}>
+          <button
+            type="button"
+            class="assessment__check responsive-transition"
+            onClick={() => {
+              focusNext.current = 'next';
+              setShowResult(true);
+            }}
+          >
             Check Answer
           </button>
         ) : null}
         <button
           type="button"
-          class="assessment__next focus-ring responsive-transition dim-when-disabled"
+          class="assessment__next responsive-transition dim-when-disabled"
+          ref={nextButton}
           disabled={chosen === undefined}
           onClick={() => void advance()}
         >

@@ -1,4 +1,5 @@
-import type { ComponentChildren } from 'preact';
+import type { ComponentChildren, Ref } from 'preact';
+import { useId } from 'preact/hooks';
 
 export interface QuestionCardQuestion {
   id: string;
@@ -20,6 +21,8 @@ export interface QuestionCardProps {
   onSelect: (answerId: string) => void;
   // Draws the question's image; the connected view decides where its bytes come from.
   renderImage?: (url: string) => ComponentChildren;
+  // The card itself, for a view that moves keyboard focus to a new question.
+  cardRef?: Ref<HTMLDivElement>;
 }
 
 type ChoiceLook = 'plain' | 'chosen' | 'correct' | 'incorrect';
@@ -32,12 +35,17 @@ function lookOf(answer: QuestionCardAnswer, selected: boolean, showResult: boole
 
 // One question with its choices as a radio group. Once the verdict shows, only the chosen
 // answer is marked: a wrong choice does not give the right one away.
-export function QuestionCard({ question, answers, selectedAnswerId, showResult, onSelect, renderImage }: QuestionCardProps) {
+export function QuestionCard({ question, answers, selectedAnswerId, showResult, onSelect, renderImage, cardRef }: QuestionCardProps) {
   const image = typeof question.mediaUrl === 'string' && question.mediaUrl !== '' ? question.mediaUrl : undefined;
+  const textId = useId();
+  // A group named by its question that script may focus (never a Tab stop of its own): the
+  // next Tab from it reaches the first choice.
   return (
-    <div class="question-card">
-      <p class="question-card__text">{question.text}</p>
-      {image ? (renderImage ? renderImage(image) : <img class="question-card__image" src={image} alt="" />) : null}
+    <div class="question-card" role="group" aria-labelledby={textId} tabIndex={-1} ref={cardRef}>
+      <p class="question-card__text" id={textId}>
+        {question.text}
+      </p>
+      {image ? (renderImage ? renderImage(image) : <img class="question-card__image" src={image} alt="" referrerpolicy="no-referrer" />) : null}
       <div class="question-card__choices" role="radiogroup" aria-label="Answer choices">
         {answers.map((answer) => {
           const selected = answer.id === selectedAnswerId;
@@ -48,7 +56,7 @@ export function QuestionCard({ question, answers, selectedAnswerId, showResult, 
               type="button"
               role="radio"
               aria-checked={selected}
-              class="question-card__choice focus-ring responsive-transition"
+              class="question-card__choice responsive-transition"
               data-look={look}
               disabled={showResult}
               onClick={() => onSelect(answer.id)}

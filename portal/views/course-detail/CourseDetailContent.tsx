@@ -1,3 +1,4 @@
+import { useId } from 'preact/hooks';
 import { isDownloaded } from '../../course-downloaded';
 import { Link } from '../router/Link';
 import { assessmentPath, ROUTE_PATHS } from '../router/paths';
@@ -37,6 +38,7 @@ export function CourseDetailContent(props: CourseDetailContentProps) {
   const { courseId, course, lessons, online, busy, percent, onDownload } = props;
   const downloaded = isDownloaded(course);
   const disabled = !online || busy;
+  const offlineHintId = useId();
   return (
     <div class="course-detail">
       <Link to={ROUTE_PATHS.courses} class="course-detail__back">
@@ -52,12 +54,24 @@ export function CourseDetailContent(props: CourseDetailContentProps) {
       <div class="course-detail__actions">
         {downloaded ? (
           <>
-            <button type="button" class="course-detail__button course-detail__button--outline dim-when-disabled" disabled={disabled} onClick={onDownload}>
+            <button
+              type="button"
+              class="course-detail__button course-detail__button--outline dim-when-disabled"
+              disabled={disabled}
+              aria-describedby={online ? undefined : offlineHintId}
+              onClick={onDownload}
+            >
               Re-sync
             </button>
             <Link to={assessmentPath(courseId)} class="course-detail__button course-detail__button--filled">
               Start Assessment
             </Link>
+            {/* Why "Re-sync" cannot be pressed, also for screen readers through the description. */}
+            {online ? null : (
+              <p class="course-detail__offline-hint" id={offlineHintId}>
+                Re-sync needs a connection
+              </p>
+            )}
           </>
         ) : (
           <button type="button" class="course-detail__button course-detail__button--filled dim-when-disabled" disabled={disabled} onClick={onDownload}>

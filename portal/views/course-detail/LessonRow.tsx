@@ -18,7 +18,7 @@ export interface LessonRowProps {
 // One lesson of the course page: the whole row is a link to the lesson.
 export function LessonRow({ lesson, courseId, completed }: LessonRowProps) {
   return (
-    <Link to={lessonPath(courseId, lesson.id)} class="lesson-row focus-ring responsive-transition">
+    <Link to={lessonPath(courseId, lesson.id)} class="lesson-row responsive-transition">
       <span class="lesson-row__name">
         <span class="lesson-row__order">#{String(lesson.order)}</span>
         <span class="lesson-row__title">{lesson.title}</span>

@@ -33,7 +33,7 @@ export function CourseCard({ course, progressPercent }: CourseCardProps) {
   const [failedCover, setFailedCover] = useState<string | null>(null);
   const hasCover = typeof thumbnailUrl === 'string' && thumbnailUrl !== '' && thumbnailUrl !== failedCover;
   return (
-    <Link to={courseDetailPath(course.id)} class="course-card focus-ring responsive-transition">
+    <Link to={courseDetailPath(course.id)} class="course-card responsive-transition">
       {/* Loaded from its address as given: cover images are neither resolved nor cached. */}
       {hasCover ? <img class="course-card__thumbnail" src={thumbnailUrl} alt="" onError={() => setFailedCover(thumbnailUrl)} /> : null}
       <p class="course-card__meta">

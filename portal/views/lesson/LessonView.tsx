@@ -75,7 +75,7 @@ export function LessonView({ courseId, lessonId }: { courseId: string; lessonId:
       {keyedUrls(lesson?.mediaUrls ?? []).map(([key, url]) => (
         <LessonMedia key={key} url={url} title={lesson ? lesson.title : 'Document'} />
       ))}
-      <button type="button" class="lesson-view__complete focus-ring" onClick={markComplete}>
+      <button type="button" class="lesson-view__complete" onClick={markComplete}>
         Mark as Complete
       </button>
     </div>

@@ -27,8 +27,9 @@ describe('sanitiseLessonMarkup', () => {
     ['ids and classes', '<p id="root" class="no-print">a</p>', '<p>a</p>'],
     ['comments', '<p>a<!-- hidden --></p>', '<p>a</p>'],
     ['an unknown element keeps its text', '<blink><b>a</b></blink>', '<b>a</b>'],
-    ['an image from the web', '<img src="https://cdn.example/a.png" alt="A" onerror="x()" srcset="https://e/b.png 2x">', '<img src="https://cdn.example/a.png" alt="A">'],
-    ['an image from a data address', '<img src="data:image/svg+xml,<svg/>" alt="">', '<img alt="">'],
+    ['an image from the web', '<img src="https://cdn.example/a.png" alt="A" onerror="x()" srcset="https://e/b.png 2x">', '<img src="https://cdn.example/a.png" alt="A" referrerpolicy="no-referrer">'],
+    ['an image asking to send its page address', '<img src="https://cdn.example/a.png" referrerpolicy="unsafe-url">', '<img src="https://cdn.example/a.png" referrerpolicy="no-referrer">'],
+    ['an image from a data address', '<img src="data:image/svg+xml,<svg/>" alt="">', '<img alt="" referrerpolicy="no-referrer">'],
     ['a background image', '<p style="background-image: url(https://e/t.png); color: blue">a</p>', '<p style="color: blue">a</p>'],
     [
       'ordinary formatting',

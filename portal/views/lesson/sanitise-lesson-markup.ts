@@ -141,6 +141,9 @@ function cleanAttributes(element: Element, tag: string): void {
   }
   if (element.hasAttribute('style')) cleanStyle(element as HTMLElement);
   if (tag === 'a' && element.hasAttribute('href')) element.setAttribute('rel', 'noopener noreferrer');
+  // A picture from another site is not told which lesson page asked for it. Set here, before
+  // the nodes join the page, so the first request already goes without a referrer.
+  if (tag === 'img') element.setAttribute('referrerpolicy', 'no-referrer');
 }
 
 function cleanChildren(parent: ParentNode): void {

@@ -17,5 +17,6 @@ export function MediaImage({ url, alt = '', class: className, style }: MediaImag
   const media = useMediaSource(url);
   if (media.kind === 'resolving') return <span class={className} style={style} aria-hidden="true" />;
   const source = media.kind === 'ready' ? media.source : url;
-  return <img class={className} style={style} src={source} alt={alt} />;
+  // Pictures from the server's origin or elsewhere are not told which page asked for them.
+  return <img class={className} style={style} src={source} alt={alt} referrerpolicy="no-referrer" />;
 }
