@@ -4,7 +4,7 @@ import type { LocalStore, StoreReader } from './local-store';
 import { startLiveQuery, type LiveQuery, type LiveQueryFunction } from './live-query';
 import { recordProgress } from '../progress/progress-tracker';
 import { tableNames } from './schema';
-import { course, delay, freshStore, lesson, progressRow } from '../../../tests/unit-support/store-fixtures';
+import { ACCOUNT, course, delay, freshStore, lesson, progressRow } from '../../../tests/unit-support/store-fixtures';
 import { seededRandom } from '../../../tests/unit-support/seeded-random';
 
 // Follows a live query and counts its runs, for the assertions below.
@@ -60,7 +60,14 @@ describe('change sets', () => {
     const progress = published[0]!.get('progress')!;
     expect(progress.whole).toBe(false);
     expect(progress.keys).toEqual([1]);
-    expect(Object.fromEntries(progress.indexValues)).toEqual({ courseId: ['c1'], lessonId: ['l1'], synced: [0] });
+    expect(Object.fromEntries(progress.indexValues)).toEqual({
+      courseId: ['c1'],
+      lessonId: ['l1'],
+      synced: [0],
+      owner: [ACCOUNT],
+      'owner+synced': [[ACCOUNT, 0]],
+      'owner+courseId': [[ACCOUNT, 'c1']],
+    });
     expect(published[1]!.get('lessons')).toMatchObject({ whole: false });
     expect(published[1]!.get('lessons')!.keys).toHaveLength(49);
     expect(published[2]!.get('lessons')).toMatchObject({ whole: true, keys: [] });
@@ -189,6 +196,7 @@ describe('live queries', () => {
     const random = seededRandom(20240611);
     const pick = <T>(items: readonly T[]): T => items[Math.floor(random() * items.length)] as T;
     const courseIds = ['c1', 'c2', 'c3', '10'];
+    const owners = [ACCOUNT, 'student-2'];
 
     const queries: Record<string, LiveQueryFunction<unknown>> = {
       all: allProgress,
@@ -196,6 +204,10 @@ describe('live queries', () => {
       c2: progressOf('c2'),
       ten: progressOf('10'),
       unsynced: (reader) => reader.progress.where('synced').equals(0).toArray(),
+      // One account's rows, through the compound indexes.
+      mineUnsent: (reader) => reader.progress.where('owner+synced').equals([ACCOUNT, 0]).toArray(),
+      mineOfC1: (reader) => reader.progress.where('owner+courseId').equals([ACCOUNT, 'c1']).toArray(),
+      theirs: (reader) => reader.progress.where('owner').equals('student-2').toArray(),
       someIds: (reader) => reader.progress.where('id').anyOf([7, 2, 5]).toArray(),
       third: (reader) => reader.progress.get(3),
       lessonsOfC1: (reader) => reader.lessons.where('courseId').equals('c1').sortBy('order'),
@@ -212,14 +224,15 @@ describe('live queries', () => {
     const followed = Object.fromEntries(Object.entries(queries).map(([name, query]) => [name, follow(store, query)]));
 
     const writes: Array<() => Promise<unknown>> = [
-      () => recordProgress(store, progressRow(pick(courseIds), `l${Math.floor(random() * 5)}`)),
+      () => recordProgress(store, progressRow(pick(courseIds), `l${Math.floor(random() * 5)}`, { owner: pick(owners) })),
       () => store.progress.where('synced').equals(0).modify({ synced: 1 }),
+      () => store.progress.where('owner+synced').equals([pick(owners), 0]).modify({ synced: 1 }),
       () => store.progress.where('id').anyOf([1, 2, 3, 4, 5, 6, 7, 8].filter(() => random() < 0.4)).modify({ synced: 1 }),
       async () => {
         const rows = await store.progress.toArray();
         if (rows.length === 0) return;
-        // A rewrite that moves a record to another course.
-        await store.progress.put({ ...pick(rows), courseId: pick(courseIds), synced: 0 });
+        // A rewrite that moves a record to another course, or another owner.
+        await store.progress.put({ ...pick(rows), courseId: pick(courseIds), owner: pick(owners), synced: 0 });
       },
       () => store.lessons.bulkPut(Array.from({ length: 1 + Math.floor(random() * 70) }, (_, i) => lesson(`l${Math.floor(random() * 90)}`, pick(courseIds), i % 4))),
       () => store.courses.put(course(pick(courseIds), random() < 0.5 ? { downloadedAt: 1 } : {})),
