@@ -8,8 +8,9 @@ import type { PageSignals } from './query/page-signals';
 import { useProgressTracker } from './progress/progress-tracker';
 import { QueryCache } from './query/query-cache';
 import { QueryCacheProvider } from './query/query-cache-provider';
-import { delay, freshStore, progressRow } from '../../tests/unit-support/store-fixtures';
+import { ACCOUNT, delay, freshStore, progressRow } from '../../tests/unit-support/store-fixtures';
 import { useQuery } from './query/use-query';
+import { AccountContext } from './session/account-context';
 
 afterEach(cleanup);
 
@@ -105,7 +106,9 @@ describe('useProgressTracker', () => {
   function renderWith(store: LocalStore, courseId: string | undefined, onTracker?: (tracker: ReturnType<typeof useProgressTracker>) => void) {
     return render(
       <LocalStoreContext.Provider value={store}>
+      <AccountContext.Provider value={ACCOUNT}>
         <Progress courseId={courseId} onTracker={onTracker} />
+      </AccountContext.Provider>
       </LocalStoreContext.Provider>,
     );
   }
@@ -145,7 +148,9 @@ describe('useProgressTracker', () => {
     const seen: string[] = [];
     rerender(
       <LocalStoreContext.Provider value={store}>
+      <AccountContext.Provider value={ACCOUNT}>
         <Progress courseId="c2" onTracker={(tracker) => seen.push(tracker.progress.map((row) => row.lessonId).join())} />
+      </AccountContext.Provider>
       </LocalStoreContext.Provider>,
     );
     await waitFor(() => expect(screen.getByTestId('rows').textContent).toBe('2:b:0'));

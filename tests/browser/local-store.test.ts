@@ -203,11 +203,11 @@ test('a live query follows recordProgress and a sync mark, and ignores another c
     );
     const entry = (courseId: string) => ({ courseId, lessonId: 'l1', subject: '', topic: 'T', completionPercent: 100, score: 100, completedAt: Date.now() });
     await delivered(1);
-    await recordProgress(store, entry('c1'));
+    await recordProgress(store, 'student-1', entry('c1'));
     await delivered(2);
     // A change is offered to the live query while it is published, before the write's
     // promise settles: a rerun for course c2 would already be counted here.
-    await recordProgress(store, entry('c2'));
+    await recordProgress(store, 'student-1', entry('c2'));
     const runsBeforeSync = runs;
     await store.progress.where('synced').equals(0).modify({ synced: 1 });
     await delivered(3);

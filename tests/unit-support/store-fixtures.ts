@@ -68,3 +68,11 @@ export function rawRead<T>(factory: IDBFactory, table: string): Promise<T[]> {
     };
   });
 }
+
+// A course as the account's download leaves it: the shared course row and the account's row
+// with the course's download time (the course row's own downloadedAt is not the account's).
+export async function putDownloaded(store: LocalStore, row: Course, account = ACCOUNT): Promise<void> {
+  const { downloadedAt = 1_700_000_000_000, ...shared } = row;
+  await store.courses.put(shared);
+  await store.downloads.put(downloadRow(row.id, { owner: account, downloadedAt }));
+}

@@ -2,7 +2,6 @@ import { describe, expect, test, vi } from 'vitest';
 import type { ChangeSet } from './change-set';
 import type { LocalStore, StoreReader } from './local-store';
 import { startLiveQuery, type LiveQuery, type LiveQueryFunction } from './live-query';
-import { recordProgress } from '../progress/progress-tracker';
 import { tableNames } from './schema';
 import { ACCOUNT, course, delay, freshStore, lesson, progressRow } from '../../../tests/unit-support/store-fixtures';
 import { seededRandom } from '../../../tests/unit-support/seeded-random';
@@ -53,7 +52,7 @@ describe('change sets', () => {
     const { store } = freshStore();
     const published: ChangeSet[] = [];
     store.changes.subscribe((changes) => published.push(changes));
-    await recordProgress(store, progressRow('c1', 'l1'));
+    await store.progress.put(progressRow('c1', 'l1'));
     await store.lessons.bulkPut(Array.from({ length: 49 }, (_, i) => lesson(`l${i}`, 'c1', i)));
     await store.lessons.bulkPut(Array.from({ length: 50 }, (_, i) => lesson(`m${i}`, 'c2', i)));
 
@@ -77,13 +76,13 @@ describe('change sets', () => {
 describe('live queries', () => {
   test('a new record of course c2 reruns the query of all records but not the one of course c1', async () => {
     const { store } = freshStore();
-    await recordProgress(store, progressRow('c1', 'l1'));
+    await store.progress.put(progressRow('c1', 'l1'));
     const everything = follow(store, allProgress);
     const courseOne = follow(store, progressOf('c1'));
     await settle(store);
     expect([everything.runs, courseOne.runs]).toEqual([1, 1]);
 
-    await recordProgress(store, progressRow('c2', 'l7'));
+    await store.progress.put(progressRow('c2', 'l7'));
     await settle(store);
     expect([everything.runs, courseOne.runs]).toEqual([2, 1]);
     expect(everything.latest()!.map((row) => row.courseId)).toEqual(['c1', 'c2']);
@@ -97,7 +96,7 @@ describe('live queries', () => {
 
   test('a commit during the first run discards that run and delivers a list with the new record', async () => {
     const { store } = freshStore();
-    await recordProgress(store, progressRow('c1', 'l1'));
+    await store.progress.put(progressRow('c1', 'l1'));
     let openGate!: () => void;
     const gate = new Promise<void>((resolve) => (openGate = resolve));
     let firstRead!: () => void;
@@ -109,7 +108,7 @@ describe('live queries', () => {
       return rows;
     });
     await firstReadDone;
-    await recordProgress(store, progressRow('c1', 'l2'));
+    await store.progress.put(progressRow('c1', 'l2'));
     openGate();
     await settle(store);
     expect(followed.runs).toBe(2);
@@ -163,11 +162,11 @@ describe('live queries', () => {
     });
     await settle(store);
     fail = true;
-    await recordProgress(store, progressRow('c1', 'l1'));
+    await store.progress.put(progressRow('c1', 'l1'));
     await settle(store);
     expect(followed.error?.message).toBe('cannot read progress');
     fail = false;
-    await recordProgress(store, progressRow('c1', 'l2'));
+    await store.progress.put(progressRow('c1', 'l2'));
     await settle(store);
     expect(followed.runs).toBe(2);
     expect(followed.results).toHaveLength(1);
@@ -185,7 +184,7 @@ describe('live queries', () => {
     const { store } = freshStore();
     const followed = follow(store, allProgress);
     followed.live.stop();
-    await recordProgress(store, progressRow('c1', 'l1'));
+    await store.progress.put(progressRow('c1', 'l1'));
     await settle(store);
     expect(followed.results).toEqual([]);
     expect(followed.runs).toBe(1);
@@ -224,7 +223,7 @@ describe('live queries', () => {
     const followed = Object.fromEntries(Object.entries(queries).map(([name, query]) => [name, follow(store, query)]));
 
     const writes: Array<() => Promise<unknown>> = [
-      () => recordProgress(store, progressRow(pick(courseIds), `l${Math.floor(random() * 5)}`, { owner: pick(owners) })),
+      () => store.progress.put(progressRow(pick(courseIds), `l${Math.floor(random() * 5)}`, { owner: pick(owners) })),
       () => store.progress.where('synced').equals(0).modify({ synced: 1 }),
       () => store.progress.where('owner+synced').equals([pick(owners), 0]).modify({ synced: 1 }),
       () => store.progress.where('id').anyOf([1, 2, 3, 4, 5, 6, 7, 8].filter(() => random() < 0.4)).modify({ synced: 1 }),

@@ -184,8 +184,10 @@ export type QueryableField<N extends TableName> = PrimaryKeyField<N> | IndexFiel
 export type PrimaryKeyOf<N extends TableName> = RowOf<N>[PrimaryKeyField<N>];
 // The value a `where` compares with: the field's value, or for a compound index the list of its fields' values.
 export type QueryValue<N extends TableName, F extends QueryableField<N>> = F extends CompoundIndexName<N>
-  ? { -readonly [I in keyof CompoundOf<N>[F]]: NonNullable<RowOf<N>[CompoundOf<N>[F][I] & keyof RowOf<N>]> }
+  ? CompoundValue<RowOf<N>, CompoundOf<N>[F]>
   : NonNullable<RowOf<N>[F & keyof RowOf<N>]>;
+// A generic parameter, so that the mapping keeps the list's length and order.
+type CompoundValue<Row, Fields> = Fields extends readonly unknown[] ? { -readonly [I in keyof Fields]: NonNullable<Row[Fields[I] & keyof Row]> } : never;
 
 // What a write accepts: the whole record, or in tables with assigned keys the record without its key.
 export type WritableRow<N extends TableName> = DeclarationOf<N>['assignedKey'] extends true

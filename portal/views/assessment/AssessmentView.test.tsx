@@ -7,8 +7,9 @@ import { QueryCacheProvider } from '../../data/query/query-cache-provider';
 import type { LocalStore } from '../../data/store/local-store';
 import { LocalStoreContext } from '../../data/store/page-store';
 import type { Answer, Question } from '../../data/store/schema';
-import { answer, freshStore } from '../../../tests/unit-support/store-fixtures';
+import { ACCOUNT, answer, freshStore } from '../../../tests/unit-support/store-fixtures';
 import { AssessmentView } from './AssessmentView';
+import { AccountContext } from '../../data/session/account-context';
 
 afterEach(cleanup);
 
@@ -38,10 +39,12 @@ async function courseWithQuestions(count: number): Promise<{ store: LocalStore; 
 function show(store: LocalStore, cache = new QueryCache(quietPage), courseId = 'c1') {
   return render(
     <LocalStoreContext.Provider value={store}>
+      <AccountContext.Provider value={ACCOUNT}>
       <QueryCacheProvider cache={cache}>
         <AssessmentView courseId={courseId} />
       </QueryCacheProvider>
-    </LocalStoreContext.Provider>,
+    </AccountContext.Provider>
+      </LocalStoreContext.Provider>,
   );
 }
 
