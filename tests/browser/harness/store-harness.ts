@@ -4,8 +4,9 @@
 import { LocalStore } from '../../../portal/data/store/local-store';
 import { startLiveQuery } from '../../../portal/data/store/live-query';
 import { recordProgress } from '../../../portal/data/progress/progress-tracker';
+import { claimUnclaimedRows } from '../../../portal/data/store/unclaimed-rows';
 
-const harness = { LocalStore, startLiveQuery, recordProgress };
+const harness = { LocalStore, startLiveQuery, recordProgress, claimUnclaimedRows };
 
 export type StoreHarness = typeof harness;
 

@@ -13,8 +13,8 @@ export function installStoreHarness(page: Page): Promise<void> {
 }
 
 // Lays rows out as the signed-in student's (the demo account unless named): records without
-// an owner get the account, and a course given with downloadedAt is also written as the
-// account's download of it, as a download leaves it.
+// an owner get the account, and every course is one the account was listed, downloaded when
+// given with downloadedAt, as the course list and a download leave them.
 export async function putRows(page: Page, table: 'courses' | 'progress' | 'assessments', rows: object[], account = DEMO_ACCOUNT): Promise<void> {
   await page.evaluate(
     async ([name, records, owner]) => {
@@ -23,9 +23,8 @@ export async function putRows(page: Page, table: 'courses' | 'progress' | 'asses
         if (name === 'courses') {
           const { downloadedAt, ...course } = record;
           await (store.courses.put as (row: unknown) => Promise<unknown>)(course);
-          if (typeof downloadedAt === 'number') {
-            await store.downloads.put({ key: [owner, course.id as string], owner, courseId: course.id as string, downloadedAt, listed: 0 });
-          }
+          const relation = { key: [owner, course.id as string] as [string, string], owner, courseId: course.id as string, listed: 1 as const };
+          await store.downloads.put(typeof downloadedAt === 'number' ? { ...relation, downloadedAt } : relation);
         } else {
           await (store[name as 'progress'].put as (row: unknown) => Promise<unknown>)({ owner, ...record });
         }
