@@ -7,9 +7,10 @@ import { LocalStoreContext } from './store/page-store';
 import { useProgressTracker } from './progress/progress-tracker';
 import { QueryCache } from './query/query-cache';
 import { QueryCacheProvider } from './query/query-cache-provider';
-import { delay, freshStore, progressRow } from '../../tests/unit-support/store-fixtures';
+import { ACCOUNT, delay, freshStore, progressRow } from '../../tests/unit-support/store-fixtures';
 import { quietPage } from '../../tests/unit-support/quiet-page';
 import { useQuery } from './query/use-query';
+import { AccountContext } from './session/account-context';
 
 afterEach(cleanup);
 
@@ -99,7 +100,9 @@ describe('useProgressTracker', () => {
   function renderWith(store: LocalStore, courseId: string | undefined, onTracker?: (tracker: ReturnType<typeof useProgressTracker>) => void) {
     return render(
       <LocalStoreContext.Provider value={store}>
+      <AccountContext.Provider value={ACCOUNT}>
         <Progress courseId={courseId} onTracker={onTracker} />
+      </AccountContext.Provider>
       </LocalStoreContext.Provider>,
     );
   }
@@ -139,7 +142,9 @@ describe('useProgressTracker', () => {
     const seen: string[] = [];
     rerender(
       <LocalStoreContext.Provider value={store}>
+      <AccountContext.Provider value={ACCOUNT}>
         <Progress courseId="c2" onTracker={(tracker) => seen.push(tracker.progress.map((row) => row.lessonId).join())} />
+      </AccountContext.Provider>
       </LocalStoreContext.Provider>,
     );
     await waitFor(() => expect(screen.getByTestId('rows').textContent).toBe('2:b:0'));

@@ -8,18 +8,26 @@ import { ApiClient } from '../../portal/data/server/api-client';
 import { uploadAssessmentResults, uploadProgress } from '../../portal/data/server/server-calls';
 import { LocalStore } from '../../portal/data/store/local-store';
 import { LocalStoreContext } from '../../portal/data/store/page-store';
-import type { AssessmentResult, Course, ProgressRecord } from '../../portal/data/store/schema';
+import type { AssessmentResult, Course, CourseDownload, ProgressRecord } from '../../portal/data/store/schema';
+import { AccountContext } from '../../portal/data/session/account-context';
 import { syncAll } from '../../portal/data/sync/sync-all';
 import { ProgressCourseCard } from '../../portal/views/progress/ProgressCourseCard';
 import { ProgressView } from '../../portal/views/progress/ProgressView';
 import { requestDone, transactionDone } from './plain-indexeddb';
 
-type Side = 'portal' | 'plain';
+// portal/plain: the portal against plain code. shared/alone: the portal with ten students'
+// rows on the computer against the portal with the signed-in student's rows alone.
+type Side = 'portal' | 'plain' | 'shared' | 'alone';
+
+// The signed-in student of every workload.
+const ACCOUNT = 'student-0';
+const SESSION = { account: ACCOUNT, generation: 1 };
 
 let counter = 0;
 const freshName = () => `sync-bench-${Date.now()}-${(counter += 1)}`;
 
-const progressRow = (i: number, courses: number): Omit<ProgressRecord, 'id'> => ({
+const progressRow = (i: number, courses: number, owner = ACCOUNT): Omit<ProgressRecord, 'id'> => ({
+  owner,
   courseId: `c${i % courses}`,
   lessonId: `l${i}`,
   subject: '',
@@ -30,7 +38,8 @@ const progressRow = (i: number, courses: number): Omit<ProgressRecord, 'id'> => 
   synced: 0,
 });
 
-const resultRow = (i: number, courses: number): Omit<AssessmentResult, 'id'> => ({
+const resultRow = (i: number, courses: number, owner = ACCOUNT): Omit<AssessmentResult, 'id'> => ({
+  owner,
   courseId: `c${i % courses}`,
   assessmentId: `c${i % courses}-${i}`,
   answers: Array.from({ length: 10 }, (_, q) => ({ questionId: `q${q}`, answerId: `a${q}`, correct: q % 2 === 0 })),
@@ -39,11 +48,18 @@ const resultRow = (i: number, courses: number): Omit<AssessmentResult, 'id'> => 
   synced: 0,
 });
 
-async function seed(store: LocalStore, progress: number, results: number, courses: Course[]): Promise<void> {
-  await store.transaction(['progress', 'assessments', 'courses'], async (tables) => {
-    await tables.progress.bulkPut(Array.from({ length: progress }, (_, i) => progressRow(i, Math.max(courses.length, 1))));
-    await tables.assessments.bulkPut(Array.from({ length: results }, (_, i) => resultRow(i, Math.max(courses.length, 1))));
+const downloadOf = (owner: string, course: Course): CourseDownload => ({ key: [owner, course.id], owner, courseId: course.id, downloadedAt: 1_700_000_000_000, listed: 1 });
+
+// Every student's rows interleaved, as students taking turns on one computer leave them.
+async function seed(store: LocalStore, progress: number, results: number, courses: Course[], students = 1): Promise<void> {
+  const owners = Array.from({ length: students }, (_, s) => `student-${s}`);
+  const spread = <Row,>(count: number, make: (i: number, courses: number, owner: string) => Row) =>
+    Array.from({ length: count * students }, (_, n) => make(Math.floor(n / students), Math.max(courses.length, 1), owners[n % students]!));
+  await store.transaction(['progress', 'assessments', 'courses', 'downloads'], async (tables) => {
+    await tables.progress.bulkPut(spread(progress, progressRow));
+    await tables.assessments.bulkPut(spread(results, resultRow));
     await tables.courses.bulkPut(courses);
+    await tables.downloads.bulkPut(owners.flatMap((owner) => courses.map((course) => downloadOf(owner, course))));
   });
 }
 
@@ -65,15 +81,16 @@ async function plainPost(path: string, body: unknown): Promise<void> {
 }
 
 // Reads the unsent rows by index, posts them, and marks them in one read-write transaction.
+// One student's rows only, so every row read is the signed-in student's.
 async function plainSync(database: IDBDatabase): Promise<void> {
   for (const [table, path, member] of [
     ['progress', '/progress/bulk', 'progress'],
     ['assessments', '/assessments/bulk', 'results'],
   ] as const) {
     const read = database.transaction(table, 'readonly');
-    const rows = (await requestDone(read.objectStore(table).index('synced').getAll(0))) as { synced: number }[];
+    const rows = (await requestDone(read.objectStore(table).index('synced').getAll(0))) as { synced: number; owner?: string }[];
     if (rows.length === 0) continue;
-    await plainPost(path, { [member]: rows });
+    await plainPost(path, { [member]: rows.map(({ owner: _owner, ...sent }) => sent) });
     const write = database.transaction(table, 'readwrite');
     const store = write.objectStore(table);
     for (const row of rows) store.put({ ...row, synced: 1 });
@@ -85,26 +102,30 @@ async function plainSync(database: IDBDatabase): Promise<void> {
 }
 
 async function openPlain(name: string): Promise<IDBDatabase> {
-  return requestDone(indexedDB.open(name, 1));
+  return requestDone(indexedDB.open(name, 2));
 }
 
 async function benchSync(side: Side): Promise<number> {
   const store = new LocalStore({ databaseName: freshName() });
-  await seed(store, 10_000, 1_000, []);
+  await seed(store, 10_000, 1_000, [], side === 'shared' ? 10 : 1);
   const database = side === 'plain' ? await openPlain(store.databaseName) : null;
   const started = performance.now();
-  if (side === 'portal') {
-    await syncAll({
-      store,
-      uploadProgress: (rows) => uploadProgress(rows, client),
-      uploadAssessmentResults: (rows) => uploadAssessmentResults(rows, client),
-      downloadCourse: async () => undefined,
-    });
+  if (side !== 'plain') {
+    await syncAll(
+      {
+        store,
+        uploadProgress: (rows) => uploadProgress(rows, client),
+        uploadAssessmentResults: (rows) => uploadAssessmentResults(rows, client),
+        downloadCourse: async () => undefined,
+        isCurrentSession: () => true,
+      },
+      SESSION,
+    );
   } else {
     await plainSync(database!);
   }
   const elapsed = performance.now() - started;
-  const check = await store.progress.where('synced').equals(0).toArray();
+  const check = await store.progress.where('owner+synced').equals([ACCOUNT, 0]).toArray();
   if (check.length !== 0) throw new Error('rows left unsent');
   database?.close();
   return elapsed;
@@ -149,15 +170,17 @@ async function plainOverview(database: IDBDatabase, container: HTMLElement): Pro
 // 'show': from mounting to all rows on screen. 'update': from writing one record to its row on screen.
 async function benchProgressView(side: Side, phase: 'show' | 'update'): Promise<number> {
   const store = new LocalStore({ databaseName: freshName() });
-  await seed(store, 10_000, 1_000, COURSES);
+  await seed(store, 10_000, 1_000, COURSES, side === 'shared' ? 10 : 1);
   const container = document.createElement('div');
   document.body.replaceChildren(container);
   const database = side === 'plain' ? await openPlain(store.databaseName) : null;
   const show = async () => {
-    if (side === 'portal') {
+    if (side !== 'plain') {
       render(
         <LocalStoreContext.Provider value={store}>
-          <ProgressView />
+          <AccountContext.Provider value={ACCOUNT}>
+            <ProgressView />
+          </AccountContext.Provider>
         </LocalStoreContext.Provider>,
         container,
       );
@@ -172,7 +195,7 @@ async function benchProgressView(side: Side, phase: 'show' | 'update'): Promise<
   if (phase === 'update') {
     started = performance.now();
     const record = { ...progressRow(99_999, 10), topic: 'The new one' };
-    if (side === 'portal') {
+    if (side !== 'plain') {
       await store.progress.put(record);
     } else {
       const write = database!.transaction('progress', 'readwrite');

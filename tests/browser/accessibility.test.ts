@@ -2,6 +2,7 @@ import AxeBuilder from '@axe-core/playwright';
 import { expect, test, type Page } from '@playwright/test';
 import { test as testWithServer } from './support/content-server';
 import { storeToken } from './support/session';
+import { installStoreHarness, putRows } from './support/store-harness';
 
 async function seriousViolations(page: Page) {
   const results = await new AxeBuilder({ page }).analyze();
@@ -53,5 +54,24 @@ testWithServer('the sign-in page showing its error has no serious or critical ac
   await page.getByLabel('Password').fill('wrong');
   await page.getByRole('button', { name: 'Sign in' }).click();
   await expect(page.getByRole('alert')).toBeVisible();
+  expect(await seriousViolations(page)).toEqual([]);
+});
+
+testWithServer('the question before signing out, also showing a failed sync, has no serious or critical accessibility violation', async ({ page, contentServer }) => {
+  await contentServer.signInPage(page);
+  await installStoreHarness(page);
+  await putRows(page, 'progress', [{ courseId: '7', lessonId: 'l1', subject: '', topic: 'T', completionPercent: 100, score: 100, completedAt: 1, synced: 0 }]);
+  await page.evaluate(() => {
+    window.history.pushState(null, '', '/progress');
+    window.dispatchEvent(new PopStateEvent('popstate'));
+  });
+  await page.locator('aside').getByRole('button', { name: 'Sign out' }).click();
+  const question = page.getByRole('alertdialog', { name: '1 record has not been sent to the school yet.' });
+  await expect(question).toBeVisible();
+  expect(await seriousViolations(page)).toEqual([]);
+
+  await contentServer.client.setRoute('progress', { status: 500 });
+  await question.getByRole('button', { name: 'Sync now' }).click();
+  await expect(question.getByRole('alert')).toBeVisible();
   expect(await seriousViolations(page)).toEqual([]);
 });

@@ -70,8 +70,10 @@ test('requests carry no Authorization without a token and "Bearer <token>" with 
   await openPortalWithToken(page, null);
   const signedIn = await call(page, 'signIn');
   expect(signedIn.ok).toBe(true);
-  const token = (signedIn as { value: string }).value;
+  const { token, account } = (signedIn as { value: { token: string; account: string } }).value;
   expect(token).toMatch(/\S{16,}/);
+  // The server's user id, as text.
+  expect(account).toBe('1');
 
   await page.evaluate((value) => localStorage.setItem('auth_token', value), token);
   expect(await call(page, 'fetchCourses')).toMatchObject({ ok: true });

@@ -41,7 +41,7 @@ async function courseListRequests(contentServer: ContentServerFixture): Promise<
   return (await contentServer.client.requests('courses')).counts.courses ?? 0;
 }
 
-test('online: the server\'s courses in its order, none marked downloaded; the local rows take the server\'s data and keep downloadedAt', async ({ page, contentServer }) => {
+test('online: the server\'s courses in its order, none marked downloaded; the local rows take the server\'s data and the student\'s downloads stay', async ({ page, contentServer }) => {
   const token = await signInWithRows(page, contentServer, [downloadedFractions, downloadedCells, noLongerListed]);
   await showCourseList(page);
 
@@ -54,11 +54,21 @@ test('online: the server\'s courses in its order, none marked downloaded; the lo
   const served = Object.fromEntries((JSON.parse(reply.text) as { data: { id: string }[] }).data.map((item) => [item.id, item]));
   const rows = Object.fromEntries((await courseRows(page)).map((row) => [row.id as string, row]));
   expect(Object.keys(rows).sort()).toEqual(['12', '21', '3', '7', '99']);
-  expect(rows['7']).toEqual({ ...served['7'], downloadedAt: downloadedFractions.downloadedAt });
-  expect(rows['12']).toEqual({ ...served['12'], downloadedAt: downloadedCells.downloadedAt });
+  expect(rows['7']).toEqual(served['7']);
+  expect(rows['12']).toEqual(served['12']);
   expect(rows['3']).toEqual(served['3']);
   expect(rows['21']).toEqual(served['21']);
-  expect(rows['99']).toEqual(noLongerListed);
+  const { downloadedAt: _retiredAt, ...retired } = noLongerListed;
+  expect(rows['99']).toEqual(retired);
+  // Which courses the student downloaded is kept apart, and the last list is the server's.
+  const downloads = await page.evaluate(async () => (window as unknown as StoreHarnessWindow).quillornStore.downloads.toArray());
+  expect(downloads.map((row) => [row.courseId, row.downloadedAt ?? null, row.listed])).toEqual([
+    ['12', downloadedCells.downloadedAt, 1],
+    ['21', null, 1],
+    ['3', null, 1],
+    ['7', downloadedFractions.downloadedAt, 1],
+    ['99', noLongerListed.downloadedAt, 0],
+  ]);
 });
 
 test('offline at the first visit: the local rows in ascending id order with their badges, the unlisted course included', async ({ page, context, contentServer }) => {

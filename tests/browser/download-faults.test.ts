@@ -44,8 +44,9 @@ async function startDownload(page: Page, baseUrl: string): Promise<void> {
         cacheMedia: (u: string) => media.cacheMedia(u),
         warn: () => {},
         now: Date.now,
+        isCurrentSession: () => true,
       };
-      runCourseDownload(deps, courseId, (figure) => run.figures.push(figure)).then(
+      runCourseDownload(deps, { account: 'student-1', generation: 0 }, courseId, (figure: number) => run.figures.push(figure)).then(
         () => (run.done = true),
         (error: Error) => {
           run.error = error.message;

@@ -162,7 +162,7 @@ test('"Sign out" removes the token, replaces the entry with /login and keeps loc
   const course = await page.evaluate(
     () =>
       new Promise<unknown>((resolve, reject) => {
-        const open = indexedDB.open('LearningAppDB', 1);
+        const open = indexedDB.open('LearningAppDB');
         open.onerror = () => reject(open.error);
         open.onsuccess = () => {
           const get = open.result.transaction('courses').objectStore('courses').get('c1');

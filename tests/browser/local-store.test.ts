@@ -197,11 +197,11 @@ test('a live query follows recordProgress and a sync mark, and ignores another c
     );
     const entry = (courseId: string) => ({ courseId, lessonId: 'l1', subject: '', topic: 'T', completionPercent: 100, score: 100, completedAt: Date.now() });
     await delivered(1);
-    await recordProgress(store, entry('c1'));
+    await recordProgress(store, 'student-1', entry('c1'));
     await delivered(2);
     // A change is offered to the live query while it is published, before the write's
     // promise settles: a rerun for course c2 would already be counted here.
-    await recordProgress(store, entry('c2'));
+    await recordProgress(store, 'student-1', entry('c2'));
     const runsBeforeSync = runs;
     await store.progress.where('synced').equals(0).modify({ synced: 1 });
     await delivered(3);
@@ -209,4 +209,94 @@ test('a live query follows recordProgress and a sync mark, and ignores another c
     return { seen, runsBeforeSync, runs };
   });
   expect(deliveries).toEqual({ seen: ['none', '1/0', '1/1'], runsBeforeSync: 2, runs: 3 });
+});
+
+// A database as version 1 of the store left it, with rows in every table, opened by the
+// current store in Chromium: every row keeps every member it had; progress records and
+// assessment results gain only their owner, unclaimed until the first sign-in takes them.
+test('upgrading a version 1 database keeps every row; the owner is the only addition', async ({ page }) => {
+  await openHarness(page);
+  const found = await page.evaluate(async () => {
+    const tables: Record<string, string> = {
+      courses: 'id, grade, subject',
+      lessons: 'id, courseId, order',
+      questions: 'id, courseId, lessonId, assessmentId',
+      answers: 'id, questionId',
+      progress: '++id, courseId, lessonId, synced',
+      assessments: '++id, courseId, assessmentId, synced',
+      media: 'url, cachedAt',
+    };
+    const rows: Record<string, Record<string, unknown>[]> = {
+      courses: [
+        { id: '12', title: 'Cells', grade: '7', subject: 'Science', downloadedAt: 1_700_000_000_000, extra: { kept: [1, null] } },
+        { id: '3', title: 'Rivers', grade: 5, subject: 'History' },
+      ],
+      lessons: [{ id: '1201', courseId: '12', order: 1, title: 'The cell', mediaUrls: ['https://h/a.pdf'], downloadedAt: 1_700_000_000_000 }],
+      questions: [{ id: '12-q1', courseId: '12', lessonId: null, assessmentId: 7, text: 'What?' }],
+      answers: [{ id: '12-a1', questionId: '12-q1', text: 'This', isCorrect: true }],
+      progress: [
+        { id: 1, courseId: '12', lessonId: '1201', subject: '', topic: 'The cell', completionPercent: 100, score: 100, completedAt: 10, synced: 1 },
+        { id: 2, courseId: '12', lessonId: 'assessment', subject: '', topic: 'Assessment', completionPercent: 100, score: 50, completedAt: 20, synced: 0 },
+      ],
+      assessments: [{ id: 1, courseId: '12', assessmentId: '12-20', answers: [{ questionId: '12-q1', answerId: '', correct: false }], score: 50, completedAt: 20, synced: 0 }],
+      media: [{ url: 'https://h/a.pdf', blob: new Blob([new Uint8Array([37, 80, 68, 70])], { type: 'application/pdf' }), cachedAt: 30, mimeType: 'application/pdf' }],
+    };
+    const request = <T>(r: IDBRequest<T>) => new Promise<T>((resolve, reject) => ((r.onsuccess = () => resolve(r.result)), (r.onerror = () => reject(r.error))));
+    await new Promise<void>((resolve, reject) => {
+      const open = indexedDB.open('LearningAppDB', 1);
+      open.onupgradeneeded = () => {
+        for (const [name, declaration] of Object.entries(tables)) {
+          const [key, ...indexes] = declaration.split(', ') as [string, ...string[]];
+          const store = open.result.createObjectStore(name, { keyPath: key.replace('++', ''), autoIncrement: key.startsWith('++') });
+          for (const index of indexes) store.createIndex(index, index);
+        }
+      };
+      open.onerror = () => reject(open.error);
+      open.onsuccess = () => {
+        const transaction = open.result.transaction(Object.keys(rows), 'readwrite');
+        for (const [name, list] of Object.entries(rows)) for (const row of list) transaction.objectStore(name).put(row);
+        transaction.oncomplete = () => {
+          open.result.close();
+          resolve();
+        };
+      };
+    });
+
+    const store = new (window as unknown as StoreHarnessWindow).storeModules.LocalStore();
+    await store.courses.toArray();
+    const database = await request(indexedDB.open('LearningAppDB'));
+    const read = async (name: string) => {
+      const all = await request(database.transaction(name, 'readonly').objectStore(name).getAll());
+      // Blobs are compared by their bytes and type.
+      return Promise.all(
+        all.map(async (row: Record<string, unknown>) =>
+          row.blob instanceof Blob ? { ...row, blob: { type: row.blob.type, bytes: [...new Uint8Array(await row.blob.arrayBuffer())] } } : row,
+        ),
+      );
+    };
+    const before: Record<string, unknown[]> = {};
+    const after: Record<string, unknown[]> = {};
+    for (const [name, list] of Object.entries(rows)) {
+      before[name] = await Promise.all(
+        list.map(async (row: Record<string, unknown>) =>
+          row.blob instanceof Blob ? { ...row, blob: { type: row.blob.type, bytes: [...new Uint8Array(await row.blob.arrayBuffer())] } } : row,
+        ),
+      );
+      after[name] = await read(name);
+    }
+    const downloads = await read('downloads');
+    const version = database.version;
+    database.close();
+    await (window as unknown as StoreHarnessWindow).storeModules.claimUnclaimedRows(store, '1');
+    const claimed = (await store.progress.where('owner+synced').equals(['1', 0]).toArray()).map((row) => row.id);
+    return { before, after, downloads, version, claimed };
+  });
+  expect(found.version).toBe(2);
+  for (const name of ['courses', 'lessons', 'questions', 'answers', 'media']) expect(found.after[name], name).toEqual(found.before[name]);
+  for (const name of ['progress', 'assessments']) expect(found.after[name], name).toEqual(found.before[name]!.map((row) => ({ ...(row as object), owner: '' })));
+  expect(found.downloads).toEqual([
+    { key: ['', '12'], owner: '', courseId: '12', downloadedAt: 1_700_000_000_000, listed: 1 },
+    { key: ['', '3'], owner: '', courseId: '3', listed: 1 },
+  ]);
+  expect(found.claimed).toEqual([2]);
 });

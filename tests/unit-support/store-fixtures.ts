@@ -1,7 +1,7 @@
 // Small records and a fresh in-memory store for the data layer's unit tests.
 import { IDBFactory } from 'fake-indexeddb';
 import { LocalStore } from '../../portal/data/store/local-store';
-import type { Answer, Course, Lesson, ProgressRecord } from '../../portal/data/store/schema';
+import type { Answer, AssessmentResult, Course, CourseDownload, Lesson, ProgressRecord } from '../../portal/data/store/schema';
 
 export function freshStore(): { store: LocalStore; factory: IDBFactory } {
   const factory = new IDBFactory();
@@ -20,8 +20,12 @@ export function answer(id: string, questionId: string, isCorrect = false): Answe
   return { id, questionId, text: `Answer ${id}`, isCorrect };
 }
 
+// The account the data layer's tests sign in as, unless a test names another.
+export const ACCOUNT = 'student-1';
+
 export function progressRow(courseId: string, lessonId: string, fields: Partial<ProgressRecord> = {}): Omit<ProgressRecord, 'id'> {
   return {
+    owner: ACCOUNT,
     courseId,
     lessonId,
     subject: '',
@@ -32,6 +36,16 @@ export function progressRow(courseId: string, lessonId: string, fields: Partial<
     synced: 0,
     ...fields,
   };
+}
+
+export function assessmentRow(courseId: string, fields: Partial<AssessmentResult> = {}): Omit<AssessmentResult, 'id'> {
+  return { owner: ACCOUNT, courseId, assessmentId: `${courseId}-1`, answers: [], score: 50, completedAt: 1_700_000_000_000, synced: 0, ...fields };
+}
+
+// The row saying that an account downloaded a course (or was listed it, without downloadedAt).
+export function downloadRow(courseId: string, fields: Partial<Omit<CourseDownload, 'key'>> = {}): CourseDownload {
+  const owner = fields.owner ?? ACCOUNT;
+  return { owner, courseId, listed: 0, downloadedAt: 1_700_000_000_000, ...fields, key: [owner, courseId] };
 }
 
 export function delay(ms: number): Promise<void> {
@@ -53,4 +67,12 @@ export function rawRead<T>(factory: IDBFactory, table: string): Promise<T[]> {
       request.onerror = () => reject(request.error);
     };
   });
+}
+
+// A course as the account's download leaves it: the shared course row and the account's row
+// with the course's download time (the course row's own downloadedAt is not the account's).
+export async function putDownloaded(store: LocalStore, row: Course, account = ACCOUNT): Promise<void> {
+  const { downloadedAt = 1_700_000_000_000, ...shared } = row;
+  await store.courses.put(shared);
+  await store.downloads.put(downloadRow(row.id, { owner: account, downloadedAt }));
 }

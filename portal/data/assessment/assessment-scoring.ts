@@ -7,7 +7,7 @@ import type { Answer, AssessmentResult, Question } from '../store/schema';
 // Question id to the id of the chosen answer.
 export type Choices = ReadonlyMap<string, string>;
 
-export type NewAssessmentResult = Omit<AssessmentResult, 'id'>;
+export type NewAssessmentResult = Omit<AssessmentResult, 'id' | 'owner'>;
 
 // The answer a choice names, looked up among the loaded choices of the course only.
 function chosenAnswer(answers: readonly Answer[], choices: Choices, questionId: string): Answer | undefined {

@@ -4,9 +4,10 @@ import type { LocalStore } from '../store/local-store';
 // The result and its assessment-completion record are one unit: either both are stored or
 // neither is, so pressing "Finish" again after a failure cannot leave two results for one
 // attempt.
-export async function storeFinishedAttempt(store: LocalStore, { result, completion }: FinishedAttempt): Promise<void> {
+// Both carry the account that took the attempt.
+export async function storeFinishedAttempt(store: LocalStore, account: string, { result, completion }: FinishedAttempt): Promise<void> {
   await store.transaction(['assessments', 'progress'], async (tables) => {
-    await tables.assessments.put(result);
-    await tables.progress.put({ ...completion, synced: 0 });
+    await tables.assessments.put({ ...result, owner: account });
+    await tables.progress.put({ ...completion, owner: account, synced: 0 });
   });
 }

@@ -2,7 +2,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { loadCourseList } from './course-list-query';
 import { Table } from '../store/table';
 import type { LocalStore } from '../store/local-store';
-import { course, freshStore, rawRead } from '../../../tests/unit-support/store-fixtures';
+import { ACCOUNT, course, downloadRow, freshStore, rawRead } from '../../../tests/unit-support/store-fixtures';
 
 const quiet = () => vi.spyOn(console, 'warn').mockImplementation(() => {});
 afterEach(() => vi.restoreAllMocks());
@@ -18,8 +18,10 @@ describe('loadCourseList', () => {
       { id: '12', title: 'Cells' },
       { id: '3', title: 'Rivers', downloadedAt: 42 },
     ];
+    await store.downloads.put(downloadRow('99', { downloadedAt: 5, listed: 1 }));
+    await store.downloads.put(downloadRow('3', { owner: 'student-2', listed: 0 }));
 
-    const delivered = await loadCourseList(store, async () => structuredClone(served));
+    const delivered = await loadCourseList(store, ACCOUNT, async () => structuredClone(served));
 
     expect(delivered).toEqual(served);
     expect(await rawRead(factory, 'courses')).toEqual([
@@ -29,6 +31,29 @@ describe('loadCourseList', () => {
       // Not listed any more: left alone.
       course('99', { downloadedAt: 5 }),
     ]);
+    // The account's last list is exactly the server's; its download of 99 stays, and the
+    // other account's row is not touched.
+    expect(await rawRead(factory, 'downloads')).toEqual([
+      { key: [ACCOUNT, '12'], owner: ACCOUNT, courseId: '12', listed: 1 },
+      { key: [ACCOUNT, '3'], owner: ACCOUNT, courseId: '3', listed: 1 },
+      { key: [ACCOUNT, '7'], owner: ACCOUNT, courseId: '7', listed: 1 },
+      downloadRow('99', { downloadedAt: 5, listed: 0 }),
+      downloadRow('3', { owner: 'student-2', listed: 0 }),
+    ]);
+  });
+
+  it('offline, shows the courses the account downloaded or was last listed, as it sees them, and no other account\'s', async () => {
+    const { store } = freshStore();
+    // The course rows' own download times are not this account's.
+    for (const row of [course('1', { downloadedAt: 1 }), course('2'), course('3'), course('4', { downloadedAt: 4 }), course('5')]) await store.courses.put(row);
+    await store.downloads.put(downloadRow('3', { downloadedAt: 30 }));
+    await store.downloads.put(downloadRow('2', { downloadedAt: undefined, listed: 1 }));
+    await store.downloads.put(downloadRow('5', { downloadedAt: undefined, listed: 0 }));
+    await store.downloads.put(downloadRow('4', { owner: 'student-2' }));
+    // A relation whose course row is missing is left out.
+    await store.downloads.put(downloadRow('9'));
+    const delivered = await loadCourseList(store, ACCOUNT, async () => Promise.reject(new Error('Network Error')));
+    expect(delivered).toEqual([course('2'), course('3', { downloadedAt: 30 })]);
   });
 
   it.each([
@@ -38,19 +63,22 @@ describe('loadCourseList', () => {
   ])('delivers the local rows, in ascending id order, for %s and writes nothing', async (_case, fetchList) => {
     quiet();
     const { store, factory } = freshStore();
-    const rows = [course('7', { downloadedAt: 1 }), course('12'), course('3', { downloadedAt: 2 })];
+    const rows = [course('7'), course('12'), course('3')];
     for (const row of rows) await store.courses.put(row);
-    const delivered = await loadCourseList(store, fetchList);
+    for (const id of ['7', '12', '3']) await store.downloads.put(downloadRow(id, { downloadedAt: undefined, listed: 1 }));
+    const delivered = await loadCourseList(store, ACCOUNT, fetchList);
     expect(delivered.map((entry) => entry.id)).toEqual(['12', '3', '7']);
     expect(await rawRead(factory, 'courses')).toEqual(delivered);
+    expect((await rawRead<{ listed: number }>(factory, 'downloads')).map((row) => row.listed)).toEqual([1, 1, 1]);
   });
 
   it('a write that fails part-way delivers the snapshot taken before, and earlier writes stay', async () => {
     const warn = quiet();
     const { store, factory } = freshStore();
     await store.courses.put(course('1', { title: 'Old one' }));
+    await store.downloads.put(downloadRow('1', { downloadedAt: undefined, listed: 1 }));
     // A function cannot be stored: the second write fails.
-    const delivered = await loadCourseList(store, async () => [
+    const delivered = await loadCourseList(store, ACCOUNT, async () => [
       { id: '1', title: 'New one' },
       { id: '2', title: 'Broken', render: () => 'x' },
       { id: '3', title: 'Never written' },
@@ -62,9 +90,11 @@ describe('loadCourseList', () => {
 
   it('fails when the local table cannot be read, before asking the server', async () => {
     const { store } = freshStore();
-    vi.spyOn(store.courses, 'toArray').mockRejectedValue(new Error('storage unavailable'));
+    vi.spyOn(store.downloads, 'where').mockImplementation(() => {
+      throw new Error('storage unavailable');
+    });
     const fetchList = vi.fn(async () => []);
-    await expect(loadCourseList(store, fetchList)).rejects.toThrow('storage unavailable');
+    await expect(loadCourseList(store, ACCOUNT, fetchList)).rejects.toThrow('storage unavailable');
     expect(fetchList).not.toHaveBeenCalled();
   });
 });
@@ -98,7 +128,7 @@ describe('a course download during the list refresh', () => {
     });
 
     const served = [{ id: '7', title: 'Cells, as listed now' }];
-    const delivered = await loadCourseList(store, async () => structuredClone(served));
+    const delivered = await loadCourseList(store, ACCOUNT, async () => structuredClone(served));
     expect(download).toBeDefined();
     await download;
 

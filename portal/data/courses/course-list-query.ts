@@ -3,20 +3,23 @@ import { courseRowFromServer, usableCourseList } from './course-list-rows';
 import type { LocalStore } from '../store/local-store';
 import type { Course } from '../store/schema';
 import { fetchCourses } from '../server/server-calls';
+import { offlineCourses } from './account-courses';
 
-// The course list query: the server's list when it can be had, the local rows otherwise,
-// refreshing the local rows from the server's list on the way.
+// The course list query: the server's list when it can be had, otherwise the courses this
+// account downloaded or saw in its last list, refreshing the local rows and that list on the way.
 
-export const COURSES_QUERY_KEY = ['courses'] as const;
+export function coursesQueryKey(account: string) {
+  return ['courses', account] as const;
+}
 export const COURSE_LIST_STALE_TIME_MS = 300_000;
 
-// The server's items as sent, or the stored rows (which may carry downloadedAt).
+// The server's items as sent, or the stored rows as the account sees them (with its downloadedAt).
 export type CourseListEntry = CourseItem | Course;
 
-export async function loadCourseList(store: LocalStore, fetchList: () => Promise<unknown> = fetchCourses): Promise<CourseListEntry[]> {
+export async function loadCourseList(store: LocalStore, account: string, fetchList: () => Promise<unknown> = fetchCourses): Promise<CourseListEntry[]> {
   // Read before the server is asked, so the fallback never shows a half-refreshed table.
-  // If the local table cannot be read the query fails, and its retry takes over.
-  const snapshot = await store.courses.toArray();
+  // If the local tables cannot be read the query fails, and its retry takes over.
+  const snapshot = await offlineCourses(store, account);
   try {
     const list = usableCourseList(await fetchList());
     if (!list) throw new Error('the server\'s course list is not a list of courses with ids');
@@ -29,9 +32,25 @@ export async function loadCourseList(store: LocalStore, fetchList: () => Promise
         await courses.put(courseRowFromServer(item, stored));
       });
     }
+    await rememberListed(store, account, list.map((item) => item.id));
     return list;
   } catch (error) {
     console.warn('showing the stored courses instead of the server\'s list:', error instanceof Error ? error.message : error);
     return snapshot;
   }
+}
+
+// The account's last list: exactly these courses are marked listed, every other of its rows
+// is not. Downloads stay as they are, also of courses no longer listed.
+export function rememberListed(store: LocalStore, account: string, courseIds: readonly string[]): Promise<void> {
+  return store.transaction(['downloads'], async ({ downloads }) => {
+    const listed = new Set(courseIds);
+    const rows = await downloads.where('owner').equals(account).toArray();
+    for (const row of rows) {
+      const wanted = listed.has(row.courseId) ? 1 : 0;
+      if (row.listed !== wanted) await downloads.put({ ...row, listed: wanted });
+      listed.delete(row.courseId);
+    }
+    for (const courseId of listed) await downloads.put({ key: [account, courseId], owner: account, courseId, listed: 1 });
+  });
 }

@@ -3,6 +3,7 @@
 import { isRecord } from '../server/api-payload';
 import type { AnswerItem, CourseItem, LessonItem, QuestionItem } from '../server/api-wire';
 import type { Answer, Course, Lesson, Question } from '../store/schema';
+import { courseRowFromServer } from '../courses/course-list-rows';
 
 export interface CheckedBundle {
   course: CourseItem;
@@ -22,10 +23,10 @@ export function checkBundle(payload: unknown): CheckedBundle {
   return payload as unknown as CheckedBundle;
 }
 
-// The course as sent, with the time of its first download kept once there is one.
-export function courseRecord(course: CourseItem, stored: Course | undefined, now: number): Course {
-  const downloadedAt = stored?.downloadedAt;
-  return { ...course, downloadedAt: typeof downloadedAt === 'number' ? downloadedAt : now } as Course;
+// The course as sent, by the same rule as the course list's: which account downloaded it is
+// kept apart (in the downloads table), so the row only keeps a download time it had before.
+export function courseRecord(course: CourseItem, stored: Course | undefined): Course {
+  return courseRowFromServer(course, stored);
 }
 
 // The lesson as sent, with its media list resolved entry by entry (empty entries stay as

@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { freshStore } from '../../../tests/unit-support/store-fixtures';
+import { ACCOUNT, downloadRow, freshStore } from '../../../tests/unit-support/store-fixtures';
+import type { SessionAccount } from '../session/session-account';
 import { FakeCacheStorage } from '../../../tests/unit-support/fake-response-cache';
 import { MediaCache } from '../media/media-cache';
 import type { FetchFunction } from '../server/api-client';
@@ -43,10 +44,13 @@ function bundleWithMedia(urls: string[]): BundleShape {
 }
 
 // A download on a fresh store, with a real media cache in front of a fake network.
-function setUp(options: { payload?: () => Promise<unknown>; media?: (url: string) => Response | Promise<Response> } = {}) {
-  const { store } = freshStore();
-  const caches = new FakeCacheStorage();
+function setUp(
+  options: { payload?: () => Promise<unknown>; media?: (url: string) => Response | Promise<Response>; shared?: { store: LocalStore; caches: FakeCacheStorage } } = {},
+) {
+  const store = options.shared?.store ?? freshStore().store;
+  const caches = options.shared?.caches ?? new FakeCacheStorage();
   const mediaRequests: string[] = [];
+  const sessions = { current: 1 };
   const fetch: FetchFunction = async (url) => {
     mediaRequests.push(url);
     return options.media ? options.media(url) : new Response(new Uint8Array([1, 2, 3]), { headers: { 'Content-Type': 'image/png' } });
@@ -62,14 +66,19 @@ function setUp(options: { payload?: () => Promise<unknown>; media?: (url: string
     cacheMedia: (u) => media.cacheMedia(u),
     warn: (message) => warnings.push(message),
     now: () => (clock += 1),
+    isCurrentSession: (session) => session.generation === sessions.current,
   };
-  async function download(withProgress = true) {
+  async function download(withProgress = true, account = ACCOUNT) {
     const figures: number[] = [];
-    const outcome = runCourseDownload(deps, 'c1', withProgress ? (figure) => figures.push(figure) : undefined);
+    const session: SessionAccount = { account, generation: sessions.current };
+    const outcome = runCourseDownload(deps, session, 'c1', withProgress ? (figure) => figures.push(figure) : undefined);
     return { outcome: await outcome.catch((error: Error) => error), figures };
   }
   return {
     store,
+    caches,
+    // Ends the session the download started in.
+    endSession: () => (sessions.current += 1),
     media,
     mediaRequests,
     warnings,
@@ -138,8 +147,10 @@ describe('what a download stores', () => {
     });
     await download();
     const stored = await contents(store);
-    // The clock ticks once per read: course first, then each lesson as it is prepared.
-    expect(stored.courses).toEqual([{ id: 'c1', title: 'Cells', grade: 7, subject: 'Biology', extra: { kept: true }, downloadedAt: T0 + 1 }]);
+    // The clock ticks once per read: the account's download row first, then each lesson as it
+    // is prepared. Which account downloaded the course is not in the course row.
+    expect(stored.courses).toEqual([{ id: 'c1', title: 'Cells', grade: 7, subject: 'Biology', extra: { kept: true } }]);
+    expect(await store.downloads.toArray()).toEqual([downloadRow('c1', { downloadedAt: T0 + 1 })]);
     expect(stored.lessons).toEqual([
       { id: 'l1', courseId: 'c1', order: 1, title: 'One', note: 'kept', downloadedAt: T0 + 2, mediaUrls: [`${O}/uploads/a.mp4`, '', 'HTTPS://cdn.test/b.png', `${O}/uploads/c.pdf`] },
       { id: 'l2', courseId: 'c1', order: 2, title: 'Two', mediaUrls: [], downloadedAt: T0 + 3 },
@@ -159,7 +170,9 @@ describe('what a download stores', () => {
     serve(bundle({ course: { id: 'c1', title: 'Cells, revised', grade: 8, subject: 'Biology' }, lessons: [{ id: 'l1', courseId: 'c1', order: 1, title: 'One again' }] }));
     await download();
     const second = await contents(store);
-    expect(second.courses).toEqual([{ id: 'c1', title: 'Cells, revised', grade: 8, subject: 'Biology', downloadedAt: first.courses[0]!.downloadedAt }]);
+    expect(second.courses).toEqual([{ id: 'c1', title: 'Cells, revised', grade: 8, subject: 'Biology' }]);
+    expect(await store.downloads.toArray()).toEqual([downloadRow('c1', { downloadedAt: T0 + 1 })]);
+    expect(first.courses).toHaveLength(1);
     expect(second.lessons.map((lesson) => [lesson.id, lesson.title])).toEqual([
       ['l1', 'One again'],
       ['l2', 'Two'],
@@ -167,11 +180,56 @@ describe('what a download stores', () => {
     expect(second.lessons[0]!.downloadedAt).toBeGreaterThan(first.lessons[0]!.downloadedAt);
   });
 
-  it('a course listed before it was downloaded gets its download time now', async () => {
+  it('a course the account was listed before gets its download time now and stays listed', async () => {
     const { store, download } = setUp();
     await store.courses.put({ id: 'c1', title: 'Listed' });
+    await store.downloads.put(downloadRow('c1', { downloadedAt: undefined, listed: 1 }));
     await download();
-    expect((await store.courses.get('c1'))?.downloadedAt).toBe(T0 + 1);
+    expect(await store.downloads.toArray()).toEqual([downloadRow('c1', { downloadedAt: T0 + 1, listed: 1 })]);
+  });
+
+  it('a second account downloading a course the first holds asks for the course but for no media file', async () => {
+    const first = setUp({ payload: async () => bundleWithMedia(mediaFiles(3)) });
+    await first.download();
+    expect(first.mediaRequests).toHaveLength(3);
+    const second = setUp({ payload: async () => bundleWithMedia(mediaFiles(3)), shared: { store: first.store, caches: first.caches } });
+    const { outcome } = await second.download(true, 'student-2');
+    expect(outcome).toMatchObject({ failedMedia: [], mediaCount: 3 });
+    expect(second.mediaRequests).toEqual([]);
+    expect((await first.store.downloads.toArray()).map((row) => row.key)).toEqual([
+      [ACCOUNT, 'c1'],
+      ['student-2', 'c1'],
+    ]);
+  });
+
+  it('a session that ends during the media files stores no further file and fails', async () => {
+    const files = mediaFiles(4);
+    let fetched = 0;
+    const setup = setUp({
+      payload: async () => bundleWithMedia(files),
+      media: () => {
+        fetched += 1;
+        if (fetched === 2) setup.endSession();
+        return new Response(new Uint8Array([1]), { headers: { 'Content-Type': 'image/png' } });
+      },
+    });
+    const { outcome } = await setup.download();
+    expect(outcome).toMatchObject({ name: 'SessionEndedError' });
+    expect(setup.mediaRequests).toHaveLength(2);
+    expect(await setup.store.media.toArray()).toHaveLength(2);
+  });
+
+  it('a session that ends while the bundle is on its way stores nothing of it', async () => {
+    const setup = setUp({
+      payload: async () => {
+        setup.endSession();
+        return bundle();
+      },
+    });
+    const { outcome } = await setup.download();
+    expect(outcome).toMatchObject({ name: 'SessionEndedError' });
+    const stored = await contents(setup.store);
+    expect([stored.courses, stored.lessons, await setup.store.downloads.toArray()]).toEqual([[], [], []]);
   });
 
   it('runs the same steps without a progress callback', async () => {
@@ -218,12 +276,13 @@ describe('a download that fails', () => {
       cacheMedia: async (u) => void mediaRequests.push(u),
       warn: () => {},
       now: () => T0,
+      isCurrentSession: () => true,
     };
     return {
       mediaRequests,
       async download() {
         const figures: number[] = [];
-        const outcome = await runCourseDownload(deps, 'c1', (figure) => figures.push(figure)).catch((error: Error) => error);
+        const outcome = await runCourseDownload(deps, { account: ACCOUNT, generation: 1 }, 'c1', (figure) => figures.push(figure)).catch((error: Error) => error);
         return { outcome, figures };
       },
     };

@@ -1,13 +1,18 @@
-// CourseDownloader: makes one course available offline. The bundle comes from the content
-// server, its course, lessons, questions and answers are stored in one transaction (so a
-// course is always either as it was or wholly as the server sent it, even when two
-// downloads overlap), and then every media file is cached, one at a time. A file that
-// fails is logged and skipped: the download still completes, and the next download of the
-// course tries it again.
+// CourseDownloader: makes one course available offline for one account. The bundle comes
+// from the content server, its course, lessons, questions and answers are stored in one
+// transaction together with the account's download row (so a course is always either as it
+// was or wholly as the server sent it, even when two downloads overlap), and then every
+// media file is cached, one at a time. Content and media are shared by every account on the
+// computer: a file another account's download already holds is not fetched again. A file
+// that fails is logged and skipped: the download still completes, and the next download of
+// the course tries it again. The download belongs to the session it started in: once that
+// session has ended it stores nothing more and fails at its next step.
 import { cacheMedia, resolveMediaUrl } from '../media/media-cache';
 import { fetchCourseBundle } from '../server/server-calls';
 import type { LocalStore } from '../store/local-store';
 import { pageStore } from '../store/page-store';
+import { captureSession, isCurrentSession, SessionEndedError, type SessionAccount } from '../session/session-account';
+import type { CourseDownload } from '../store/schema';
 import { answerRecord, bundleMediaList, checkBundle, courseRecord, lessonRecord, questionRecord } from './bundle-records';
 import { BUNDLE_RECEIVED, BUNDLE_REQUESTED, DOWNLOAD_DONE, RECORDS_STORED, mediaFigure } from './download-figures';
 
@@ -26,29 +31,46 @@ export interface CourseDownloadDependencies {
   cacheMedia: (u: string) => Promise<void>;
   warn: (message: string, error: unknown) => void;
   now: () => number;
+  isCurrentSession: (session: SessionAccount) => boolean;
 }
 
-export const COURSE_TABLES = ['courses', 'lessons', 'questions', 'answers'] as const;
+export const COURSE_TABLES = ['courses', 'lessons', 'questions', 'answers', 'downloads'] as const;
 
 export function mediaWarning(entry: string): string {
   return `Could not cache media: ${entry}`;
 }
 
+// The account's row for a downloaded course: its first download time stays, whether the
+// course is in its last list stays.
+export function downloadedRow(account: string, courseId: string, own: CourseDownload | undefined, now: number): CourseDownload {
+  return { key: [account, courseId], owner: account, courseId, listed: own?.listed ?? 0, downloadedAt: own?.downloadedAt ?? now };
+}
+
 export async function runCourseDownload(
   deps: CourseDownloadDependencies,
+  session: SessionAccount,
   courseId: string,
   onProgress?: DownloadProgress,
 ): Promise<CourseDownloadOutcome> {
   const report = (percent: number) => onProgress?.(percent);
+  const { account } = session;
+  const requireSession = () => {
+    if (!deps.isCurrentSession(session)) throw new SessionEndedError();
+  };
 
+  requireSession();
   report(BUNDLE_REQUESTED);
   const payload = await deps.fetchBundle(courseId);
   report(BUNDLE_RECEIVED);
 
   const bundle = await deps.store.transaction(COURSE_TABLES, async (tables) => {
+    // Checked inside the transaction: it may have waited for others to end.
+    requireSession();
     const checked = checkBundle(payload);
     const stored = await tables.courses.get(checked.course.id);
-    await tables.courses.put(courseRecord(checked.course, stored, deps.now()));
+    await tables.courses.put(courseRecord(checked.course, stored));
+    const own = await tables.downloads.get([account, checked.course.id]);
+    await tables.downloads.put(downloadedRow(account, checked.course.id, own, deps.now()));
     await tables.lessons.bulkPut(checked.lessons.map((lesson) => lessonRecord(lesson, deps.resolveMediaUrl, deps.now())));
     await tables.questions.bulkPut(checked.questions.map((question) => questionRecord(question, deps.resolveMediaUrl)));
     await tables.answers.bulkPut(checked.answers.map(answerRecord));
@@ -59,6 +81,7 @@ export async function runCourseDownload(
   const mediaList = bundleMediaList(bundle);
   const failedMedia: string[] = [];
   for (const [index, entry] of mediaList.entries()) {
+    requireSession();
     try {
       await deps.cacheMedia(entry);
     } catch (error) {
@@ -79,11 +102,14 @@ const pageDependencies: CourseDownloadDependencies = {
   // The text of the line is what support looks for; the cause follows it.
   warn: (message, error) => console.warn(message, error instanceof Error ? error.message : error),
   now: Date.now,
+  isCurrentSession,
 };
 
-// Downloads the course on the page's store, server and media cache. Completes once the
-// records are stored and every media file has been tried; fails with the first error of
-// the bundle request or of the storing transaction.
-export function downloadCourse(courseId: string, onProgress?: DownloadProgress): Promise<CourseDownloadOutcome> {
-  return runCourseDownload(pageDependencies, courseId, onProgress);
+// Downloads the course on the page's store, server and media cache for the session's
+// account (the current session unless a sync passes its own). Completes once the records
+// are stored and every media file has been tried; fails with the first error of the bundle
+// request or of the storing transaction, or once the session has ended.
+export function downloadCourse(courseId: string, onProgress?: DownloadProgress, session = captureSession()): Promise<CourseDownloadOutcome> {
+  if (!session) return Promise.reject(new SessionEndedError());
+  return runCourseDownload(pageDependencies, session, courseId, onProgress);
 }

@@ -6,6 +6,7 @@ let nextId = 1;
 function row(courseId: string | number, lessonId: string, completionPercent = 100, score = 100): ProgressRecord {
   return {
     id: nextId++,
+    owner: 'student-1',
     courseId: courseId as string,
     lessonId,
     subject: '',

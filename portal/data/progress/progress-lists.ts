@@ -1,12 +1,16 @@
-// The three live lists of the progress view: every course, every progress record (through
-// ProgressTracker) and every assessment result, each empty until first read.
+// The three live lists of the progress view, all of the signed-in account: the courses it
+// downloaded, its progress records (through ProgressTracker) and its assessment results, each
+// empty until first read. Other accounts' rows are not read.
+import { downloadedCoursesQuery } from '../courses/account-courses';
+import { useAccount } from '../session/account-context';
 import type { LiveQueryFunction } from '../store/live-query';
 import type { AssessmentResult, Course, ProgressRecord } from '../store/schema';
 import { useLiveQuery } from '../store/use-live-query';
 import { useProgressTracker } from './progress-tracker';
 
-export const allCoursesQuery: LiveQueryFunction<Course[]> = (reader) => reader.courses.toArray();
-export const allResultsQuery: LiveQueryFunction<AssessmentResult[]> = (reader) => reader.assessments.toArray();
+export function accountResultsQuery(account: string): LiveQueryFunction<AssessmentResult[]> {
+  return (reader) => reader.assessments.where('owner').equals(account).toArray();
+}
 
 export interface ProgressLists {
   courses: Course[];
@@ -17,8 +21,9 @@ export interface ProgressLists {
 const NONE: never[] = [];
 
 export function useProgressLists(): ProgressLists {
-  const courses = useLiveQuery(allCoursesQuery, []).result ?? NONE;
+  const account = useAccount();
+  const courses = useLiveQuery(account ? downloadedCoursesQuery(account) : () => NONE, [account]).result ?? NONE;
   const { progress } = useProgressTracker();
-  const results = useLiveQuery(allResultsQuery, []).result ?? NONE;
+  const results = useLiveQuery(account ? accountResultsQuery(account) : () => NONE, [account]).result ?? NONE;
   return { courses, progress, results };
 }

@@ -1,4 +1,4 @@
-// ProgressTracker: the live list of progress records, all of them or one course's, and
+// ProgressTracker: the live list of the signed-in account's progress records, all of them or one course's, and
 // recordProgress, which adds a record. Records are only ever added here; synchronisation
 // later sets their `synced`.
 import { useCallback, useContext } from 'preact/hooks';
@@ -7,19 +7,28 @@ import type { LocalStore } from '../store/local-store';
 import { LocalStoreContext } from '../store/page-store';
 import type { ProgressRecord } from '../store/schema';
 import { useLiveQuery } from '../store/use-live-query';
+import { useAccount } from '../session/account-context';
 
-// What a caller gives: everything but the row number and the sync flag, which the store sets.
-export type NewProgressRecord = Omit<ProgressRecord, 'id' | 'synced'>;
+// What a caller gives: everything but the row number, the sync flag and the owner, which the
+// store and the session set.
+export type NewProgressRecord = Omit<ProgressRecord, 'id' | 'synced' | 'owner'>;
 
-// With a non-empty course id the rows of exactly that course, otherwise all rows; ascending id.
-export function progressQuery(courseId?: string): LiveQueryFunction<ProgressRecord[]> {
-  return courseId ? (reader) => reader.progress.where('courseId').equals(courseId).toArray() : (reader) => reader.progress.toArray();
+// One account's rows: with a non-empty course id those of exactly that course, otherwise all
+// of them; ascending id. Other accounts' rows are not read at all.
+export function progressQuery(account: string, courseId?: string): LiveQueryFunction<ProgressRecord[]> {
+  return courseId
+    ? (reader) => reader.progress.where('owner+courseId').equals([account, courseId]).toArray()
+    : (reader) => reader.progress.where('owner').equals(account).toArray();
 }
 
-// Adds a new row with synced 0; it never replaces or merges with an existing row.
-export async function recordProgress(store: LocalStore, record: NewProgressRecord): Promise<void> {
-  const { id: _ignoredId, synced: _ignoredSynced, ...fields } = record as NewProgressRecord & { id?: unknown; synced?: unknown };
-  await store.progress.put({ ...fields, synced: 0 });
+// Adds a new row of the account with synced 0; it never replaces or merges with an existing row.
+export async function recordProgress(store: LocalStore, account: string, record: NewProgressRecord): Promise<void> {
+  const { id: _ignoredId, synced: _ignoredSynced, owner: _ignoredOwner, ...fields } = record as NewProgressRecord & {
+    id?: unknown;
+    synced?: unknown;
+    owner?: unknown;
+  };
+  await store.progress.put({ ...fields, owner: account, synced: 0 });
 }
 
 export interface ProgressTracker {
@@ -29,10 +38,16 @@ export interface ProgressTracker {
 }
 
 const NO_ROWS_YET: ProgressRecord[] = [];
+const NO_ROWS: LiveQueryFunction<ProgressRecord[]> = () => NO_ROWS_YET;
 
+// The signed-in account's rows; outside a session there are none, and nothing can be recorded.
 export function useProgressTracker(courseId?: string): ProgressTracker {
   const store = useContext(LocalStoreContext);
-  const { result } = useLiveQuery(progressQuery(courseId), [courseId || '']);
-  const record = useCallback((entry: NewProgressRecord) => recordProgress(store, entry), [store]);
+  const account = useAccount();
+  const { result } = useLiveQuery(account ? progressQuery(account, courseId) : NO_ROWS, [account, courseId || '']);
+  const record = useCallback(
+    (entry: NewProgressRecord) => (account ? recordProgress(store, account, entry) : Promise.reject(new Error('nobody is signed in'))),
+    [store, account],
+  );
   return { progress: result ?? NO_ROWS_YET, recordProgress: record };
 }

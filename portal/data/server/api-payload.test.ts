@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { parseReplyBody, signInToken, unwrapPayload } from './api-payload';
+import { parseReplyBody, signInAccount, signInToken, unwrapPayload } from './api-payload';
 
 describe('parseReplyBody', () => {
   it.each([
@@ -47,5 +47,23 @@ describe('signInToken', () => {
     ['null', null, null],
   ])('%s', (_case, reply, token) => {
     expect(signInToken(reply)).toBe(token);
+  });
+});
+
+describe('signInAccount', () => {
+  it.each([
+    ['a user with a numeric id', { jwt: 'j', user: { id: 1, email: 'x@y' } }, 'Student@Quillorn.test', '1'],
+    ['a user with a text id', { jwt: 'j', user: { id: 'u-7' } }, 'a@b', 'u-7'],
+    ['a user id of 0', { user: { id: 0 } }, 'a@b', '0'],
+    ['no user: the email, lower-cased and trimmed', { jwt: 'j' }, '  Student@Quillorn.TEST ', 'student@quillorn.test'],
+    ['a user without id', { user: { email: 'x@y' } }, 'A@B', 'a@b'],
+    ['an empty text id', { user: { id: '' } }, 'a@b', 'a@b'],
+    ['a non-finite id', { user: { id: Number.NaN } }, 'a@b', 'a@b'],
+    ['an id that is a record', { user: { id: { n: 1 } } }, 'a@b', 'a@b'],
+    ['a user that is a list', { user: [1] }, 'a@b', 'a@b'],
+    ['a reply that is a text', 'ok', 'a@b', 'a@b'],
+    ['nothing at all', {}, '   ', null],
+  ])('%s', (_case, reply, identifier, account) => {
+    expect(signInAccount(reply, identifier)).toBe(account);
   });
 });

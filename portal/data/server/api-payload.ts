@@ -30,3 +30,15 @@ export function signInToken(reply: unknown): string | null {
   const chosen = reply.jwt !== undefined && reply.jwt !== null ? reply.jwt : reply.token;
   return typeof chosen === 'string' ? chosen : null;
 }
+
+// The account a sign-in opened, as text: the id of the reply's user when it names one (a
+// number becomes its decimal text), otherwise the email as the server matches it, letter case
+// ignored and surrounding spaces dropped. null when neither gives a non-empty text.
+export function signInAccount(reply: unknown, identifier: string): string | null {
+  const user = isRecord(reply) && isRecord(reply.user) ? reply.user : null;
+  const id = user?.id;
+  if (typeof id === 'string' && id !== '') return id;
+  if (typeof id === 'number' && Number.isFinite(id)) return String(id);
+  const email = identifier.trim().toLowerCase();
+  return email === '' ? null : email;
+}

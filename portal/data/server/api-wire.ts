@@ -53,9 +53,10 @@ export interface SignInRequest {
   password: string;
 }
 
-// Progress records and assessment results go up exactly as they are stored locally.
-export type ProgressUploadRecord = ProgressRecord;
-export type AssessmentUploadRecord = AssessmentResult;
+// Progress records and assessment results go up as they are stored locally, without their
+// owner: the token already names the account.
+export type ProgressUploadRecord = Omit<ProgressRecord, 'owner'>;
+export type AssessmentUploadRecord = Omit<AssessmentResult, 'owner'>;
 
 export interface ProgressUploadBody {
   progress: ProgressUploadRecord[];

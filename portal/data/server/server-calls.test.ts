@@ -64,15 +64,15 @@ describe('fetchCourseBundle', () => {
 describe('signIn', () => {
   it('posts the texts as typed to /auth/local and yields the token', async () => {
     const { client, sent } = serverAnswering('{"jwt":"j","token":"t","user":{}}');
-    expect(await signIn(' me@x.test ', ' pw ', client)).toBe('j');
-    expect(sent).toEqual([{ url: `${BASE}/auth/local`, method: 'POST', body: { identifier: ' me@x.test ', password: ' pw ' } }]);
+    expect(await signIn(' Me@X.test ', ' pw ', client)).toEqual({ token: 'j', account: 'me@x.test' });
+    expect(sent).toEqual([{ url: `${BASE}/auth/local`, method: 'POST', body: { identifier: ' Me@X.test ', password: ' pw ' } }]);
   });
 
   it.each([
     ['only "token"', '{"token":"t"}', 't'],
     ['"jwt" null', '{"jwt":null,"token":"t"}', 't'],
   ])('yields the token of a reply with %s', async (_case, reply, token) => {
-    expect(await signIn('a', 'b', serverAnswering(reply).client)).toBe(token);
+    expect((await signIn('a', 'b', serverAnswering(reply).client)).token).toBe(token);
   });
 
   // A session cannot start without a token, so these count as a failed sign-in.
@@ -112,7 +112,11 @@ describe('signIn', () => {
     ['Latin-1 letters', 'caf\u00e9\u00ff'],
     ['every printable ASCII character', Array.from({ length: 0x5e }, (_, i) => String.fromCharCode(0x21 + i)).join('')],
   ])('yields a token made of %s', async (_case, token) => {
-    expect(await signIn('a', 'b', serverAnswering(JSON.stringify({ jwt: token })).client)).toBe(token);
+    expect((await signIn('a', 'b', serverAnswering(JSON.stringify({ jwt: token })).client)).token).toBe(token);
+  });
+
+  it('names the account by the reply\'s user when there is one, otherwise by the email', async () => {
+    expect((await signIn('Me@x.test', 'pw', serverAnswering('{"jwt":"j","user":{"id":7}}').client)).account).toBe('7');
   });
 
   it('fails with the status message for refused credentials', async () => {
@@ -122,22 +126,30 @@ describe('signIn', () => {
 
 describe('uploads', () => {
   const record: ProgressRecord = {
+    owner: '1',
     courseId: '7', lessonId: 'l1', subject: '', topic: 'Cells', completionPercent: 100, score: 100, completedAt: 1_700_000_000_000, synced: 0, id: 3,
   };
   const result: AssessmentResult = {
+    owner: '1',
     courseId: '7', assessmentId: '7-1700000000000', answers: [{ questionId: 'q1', answerId: '', correct: false }], score: 0, completedAt: 1_700_000_000_000, synced: 0, id: 1,
   };
 
-  it('sends the progress records whole under "progress" to /progress/bulk', async () => {
+  // Exactly the members the upload bodies list; the owner stays on this computer.
+  it('sends the progress records under "progress" to /progress/bulk with every member but the owner', async () => {
     const { client, sent } = serverAnswering('{"data":{"received":1}}');
     await expect(uploadProgress([record], client)).resolves.toBeUndefined();
-    expect(sent).toEqual([{ url: `${BASE}/progress/bulk`, method: 'POST', body: { progress: [record] } }]);
+    const { owner: _owner, ...members } = record;
+    expect(sent).toEqual([{ url: `${BASE}/progress/bulk`, method: 'POST', body: { progress: [members] } }]);
+    expect(Object.keys(members).sort()).toEqual(['completedAt', 'completionPercent', 'courseId', 'id', 'lessonId', 'score', 'subject', 'synced', 'topic']);
+    expect(record.owner).toBe('1');
   });
 
-  it('sends the assessment results whole under "results" to /assessments/bulk', async () => {
+  it('sends the assessment results under "results" to /assessments/bulk with every member but the owner', async () => {
     const { client, sent } = serverAnswering('not read');
     await uploadAssessmentResults([result], client);
-    expect(sent).toEqual([{ url: `${BASE}/assessments/bulk`, method: 'POST', body: { results: [result] } }]);
+    const { owner: _owner, ...members } = result;
+    expect(sent).toEqual([{ url: `${BASE}/assessments/bulk`, method: 'POST', body: { results: [members] } }]);
+    expect(Object.keys(members).sort()).toEqual(['answers', 'assessmentId', 'completedAt', 'courseId', 'id', 'score', 'synced']);
   });
 
   it('fails when the server refuses', async () => {

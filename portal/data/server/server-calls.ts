@@ -1,7 +1,8 @@
 import { ApiClient } from './api-client';
-import { signInToken, unwrapPayload } from './api-payload';
+import { signInAccount, signInToken, unwrapPayload } from './api-payload';
 import { canSendAsHeaderValue } from './header-value';
 import type { AssessmentUploadRecord, ProgressUploadRecord, SignInRequest } from './api-wire';
+import type { AssessmentResult, ProgressRecord } from '../store/schema';
 import { endSession } from '../session/session-end';
 import { getToken } from '../session/session-token';
 import { SERVER_BASE_URL } from './server-base-url';
@@ -51,23 +52,40 @@ export async function fetchCourseBundle(courseId: string, client: ApiClient = ap
   return unwrapPayload(await client.request({ method: 'GET', path, query: 'populate=deep' }));
 }
 
+export interface SignedIn {
+  token: string;
+  // Whose records this session makes and sees (see signInAccount).
+  account: string;
+}
+
 // The texts go exactly as typed. A reply that carries no token, or an empty one, cannot
 // start a session, so it is a failed sign-in like any other; so is a token that cannot be
 // sent back in a header as it was issued: stored, it would make every later request fail
 // before reaching the server, with no 401 ever to clear it.
-export async function signIn(identifier: string, password: string, client: ApiClient = apiClient): Promise<string> {
+export async function signIn(identifier: string, password: string, client: ApiClient = apiClient): Promise<SignedIn> {
   const body: SignInRequest = { identifier, password };
-  const token = signInToken(await client.request({ method: 'POST', path: '/auth/local', body }));
+  const reply = await client.request({ method: 'POST', path: '/auth/local', body });
+  const token = signInToken(reply);
   if (!token) throw new Error('the sign-in reply carried no session token');
   if (!canSendAsHeaderValue(token)) throw new Error('the sign-in reply carried a session token that cannot be sent in a header');
-  return token;
+  const account = signInAccount(reply, identifier);
+  if (!account) throw new Error('the sign-in reply names no account');
+  return { token, account };
+}
+
+// Every member as stored but the owner.
+export function withoutOwner<Row extends { owner: string }>(row: Row): Omit<Row, 'owner'> {
+  const { owner: _owner, ...sent } = row;
+  return sent;
 }
 
 // Success means the server accepted the records; its reply is not read.
-export async function uploadProgress(progress: ProgressUploadRecord[], client: ApiClient = apiClient): Promise<void> {
-  await client.request({ method: 'POST', path: '/progress/bulk', body: { progress } });
+export async function uploadProgress(progress: readonly ProgressRecord[], client: ApiClient = apiClient): Promise<void> {
+  const sent: ProgressUploadRecord[] = progress.map(withoutOwner);
+  await client.request({ method: 'POST', path: '/progress/bulk', body: { progress: sent } });
 }
 
-export async function uploadAssessmentResults(results: AssessmentUploadRecord[], client: ApiClient = apiClient): Promise<void> {
-  await client.request({ method: 'POST', path: '/assessments/bulk', body: { results } });
+export async function uploadAssessmentResults(results: readonly AssessmentResult[], client: ApiClient = apiClient): Promise<void> {
+  const sent: AssessmentUploadRecord[] = results.map(withoutOwner);
+  await client.request({ method: 'POST', path: '/assessments/bulk', body: { results: sent } });
 }

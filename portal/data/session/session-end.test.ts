@@ -1,6 +1,7 @@
 // @vitest-environment happy-dom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { endSession, onSessionEnd, type SessionEndCause } from './session-end';
+import { captureSession, currentAccount, isCurrentSession, rememberAccount } from './session-account';
 import { getToken, setToken } from './session-token';
 
 describe('ending a session', () => {
@@ -22,6 +23,22 @@ describe('ending a session', () => {
       [cause, null],
     ]);
     expect(await getToken()).toBeNull();
+  });
+
+  it('forgets the account at once, so work captured under the session is no longer current', async () => {
+    rememberAccount('1');
+    await setToken('jwt');
+    const captured = captureSession()!;
+    expect(isCurrentSession(captured)).toBe(true);
+    const ending = endSession('signed-out');
+    // Before the token is even gone.
+    expect(currentAccount()).toBeNull();
+    expect(isCurrentSession(captured)).toBe(false);
+    await ending;
+    // The same student signing in again starts another session.
+    rememberAccount('1');
+    expect(isCurrentSession(captured)).toBe(false);
+    expect(isCurrentSession(captureSession()!)).toBe(true);
   });
 
   it('a failing listener does not keep the others from forgetting', async () => {

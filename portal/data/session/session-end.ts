@@ -1,3 +1,4 @@
+import { forgetAccount } from './session-account';
 import { clearToken } from './session-token';
 
 // Ending a session has one owner. Signing out and the server's rejection of the token both
@@ -25,8 +26,12 @@ export function onSessionEnd(listener: SessionEndListener): () => void {
 // rejected token restarts the page there.
 export async function endSession(cause: SessionEndCause): Promise<void> {
   try {
-    // The token first: work started in between then has no session to act for.
-    await clearToken();
+    // The account first, at once: work under way stops at its next step. Then the token.
+    try {
+      forgetAccount();
+    } finally {
+      await clearToken();
+    }
   } finally {
     // Even when the token could not be removed, nothing of this student stays in memory.
     for (const listener of [...listeners]) {

@@ -1,6 +1,7 @@
 // What one committed read-write transaction changed, per table: the primary keys it wrote
 // and the index values it touched. Live queries compare it with what they read.
-import { isValidKey, keyIdentity, type StoreKey } from './keys';
+import { indexValueOf } from './index-value';
+import { keyIdentity, type StoreKey } from './keys';
 import { tableShape, type TableName } from './schema';
 
 // One write operation of this many records or more marks the whole table instead of
@@ -39,10 +40,15 @@ export class ChangeSetBuilder {
     const change = this.tableChange(table);
     if (change.whole) return;
     change.keys.push(key);
-    for (const field of tableShape(table).indexes) {
-      const value = row[field];
-      if (isValidKey(value)) pushIndexValue(change, field, value);
+    for (const index of tableShape(table).indexes) {
+      const value = indexValueOf(row, index);
+      if (value !== undefined) pushIndexValue(change, index.name, value);
     }
+  }
+
+  // A delete: the key and every index value under which the record was listed.
+  recordDelete(table: TableName, key: StoreKey, row: Fields): void {
+    this.recordPut(table, key, row);
   }
 
   // A rewrite by modify: the key, and the old and the new value of each index whose value changed.
@@ -50,14 +56,14 @@ export class ChangeSetBuilder {
     const change = this.tableChange(table);
     if (change.whole) return;
     change.keys.push(key);
-    for (const field of tableShape(table).indexes) {
-      const oldValue = before[field];
-      const newValue = after[field];
-      const oldKey = isValidKey(oldValue) ? keyIdentity(oldValue) : null;
-      const newKey = isValidKey(newValue) ? keyIdentity(newValue) : null;
+    for (const index of tableShape(table).indexes) {
+      const oldValue = indexValueOf(before, index);
+      const newValue = indexValueOf(after, index);
+      const oldKey = oldValue === undefined ? null : keyIdentity(oldValue);
+      const newKey = newValue === undefined ? null : keyIdentity(newValue);
       if (oldKey === newKey) continue;
-      if (oldKey !== null) pushIndexValue(change, field, oldValue as StoreKey);
-      if (newKey !== null) pushIndexValue(change, field, newValue as StoreKey);
+      if (oldValue !== undefined) pushIndexValue(change, index.name, oldValue);
+      if (newValue !== undefined) pushIndexValue(change, index.name, newValue);
     }
   }
 

@@ -2,9 +2,8 @@ import { describe, expect, test, vi } from 'vitest';
 import type { ChangeSet } from './change-set';
 import type { LocalStore, StoreReader } from './local-store';
 import { startLiveQuery, type LiveQuery, type LiveQueryFunction } from './live-query';
-import { recordProgress } from '../progress/progress-tracker';
 import { tableNames } from './schema';
-import { course, delay, freshStore, lesson, progressRow } from '../../../tests/unit-support/store-fixtures';
+import { ACCOUNT, course, delay, freshStore, lesson, progressRow } from '../../../tests/unit-support/store-fixtures';
 import { seededRandom } from '../../../tests/unit-support/seeded-random';
 
 // Follows a live query and counts its runs, for the assertions below.
@@ -53,14 +52,21 @@ describe('change sets', () => {
     const { store } = freshStore();
     const published: ChangeSet[] = [];
     store.changes.subscribe((changes) => published.push(changes));
-    await recordProgress(store, progressRow('c1', 'l1'));
+    await store.progress.put(progressRow('c1', 'l1'));
     await store.lessons.bulkPut(Array.from({ length: 49 }, (_, i) => lesson(`l${i}`, 'c1', i)));
     await store.lessons.bulkPut(Array.from({ length: 50 }, (_, i) => lesson(`m${i}`, 'c2', i)));
 
     const progress = published[0]!.get('progress')!;
     expect(progress.whole).toBe(false);
     expect(progress.keys).toEqual([1]);
-    expect(Object.fromEntries(progress.indexValues)).toEqual({ courseId: ['c1'], lessonId: ['l1'], synced: [0] });
+    expect(Object.fromEntries(progress.indexValues)).toEqual({
+      courseId: ['c1'],
+      lessonId: ['l1'],
+      synced: [0],
+      owner: [ACCOUNT],
+      'owner+synced': [[ACCOUNT, 0]],
+      'owner+courseId': [[ACCOUNT, 'c1']],
+    });
     expect(published[1]!.get('lessons')).toMatchObject({ whole: false });
     expect(published[1]!.get('lessons')!.keys).toHaveLength(49);
     expect(published[2]!.get('lessons')).toMatchObject({ whole: true, keys: [] });
@@ -70,13 +76,13 @@ describe('change sets', () => {
 describe('live queries', () => {
   test('a new record of course c2 reruns the query of all records but not the one of course c1', async () => {
     const { store } = freshStore();
-    await recordProgress(store, progressRow('c1', 'l1'));
+    await store.progress.put(progressRow('c1', 'l1'));
     const everything = follow(store, allProgress);
     const courseOne = follow(store, progressOf('c1'));
     await settle(store);
     expect([everything.runs, courseOne.runs]).toEqual([1, 1]);
 
-    await recordProgress(store, progressRow('c2', 'l7'));
+    await store.progress.put(progressRow('c2', 'l7'));
     await settle(store);
     expect([everything.runs, courseOne.runs]).toEqual([2, 1]);
     expect(everything.latest()!.map((row) => row.courseId)).toEqual(['c1', 'c2']);
@@ -90,7 +96,7 @@ describe('live queries', () => {
 
   test('a commit during the first run discards that run and delivers a list with the new record', async () => {
     const { store } = freshStore();
-    await recordProgress(store, progressRow('c1', 'l1'));
+    await store.progress.put(progressRow('c1', 'l1'));
     let openGate!: () => void;
     const gate = new Promise<void>((resolve) => (openGate = resolve));
     let firstRead!: () => void;
@@ -102,7 +108,7 @@ describe('live queries', () => {
       return rows;
     });
     await firstReadDone;
-    await recordProgress(store, progressRow('c1', 'l2'));
+    await store.progress.put(progressRow('c1', 'l2'));
     openGate();
     await settle(store);
     expect(followed.runs).toBe(2);
@@ -156,11 +162,11 @@ describe('live queries', () => {
     });
     await settle(store);
     fail = true;
-    await recordProgress(store, progressRow('c1', 'l1'));
+    await store.progress.put(progressRow('c1', 'l1'));
     await settle(store);
     expect(followed.error?.message).toBe('cannot read progress');
     fail = false;
-    await recordProgress(store, progressRow('c1', 'l2'));
+    await store.progress.put(progressRow('c1', 'l2'));
     await settle(store);
     expect(followed.runs).toBe(2);
     expect(followed.results).toHaveLength(1);
@@ -178,7 +184,7 @@ describe('live queries', () => {
     const { store } = freshStore();
     const followed = follow(store, allProgress);
     followed.live.stop();
-    await recordProgress(store, progressRow('c1', 'l1'));
+    await store.progress.put(progressRow('c1', 'l1'));
     await settle(store);
     expect(followed.results).toEqual([]);
     expect(followed.runs).toBe(1);
@@ -189,6 +195,7 @@ describe('live queries', () => {
     const random = seededRandom(20240611);
     const pick = <T>(items: readonly T[]): T => items[Math.floor(random() * items.length)] as T;
     const courseIds = ['c1', 'c2', 'c3', '10'];
+    const owners = [ACCOUNT, 'student-2'];
 
     const queries: Record<string, LiveQueryFunction<unknown>> = {
       all: allProgress,
@@ -196,6 +203,10 @@ describe('live queries', () => {
       c2: progressOf('c2'),
       ten: progressOf('10'),
       unsynced: (reader) => reader.progress.where('synced').equals(0).toArray(),
+      // One account's rows, through the compound indexes.
+      mineUnsent: (reader) => reader.progress.where('owner+synced').equals([ACCOUNT, 0]).toArray(),
+      mineOfC1: (reader) => reader.progress.where('owner+courseId').equals([ACCOUNT, 'c1']).toArray(),
+      theirs: (reader) => reader.progress.where('owner').equals('student-2').toArray(),
       someIds: (reader) => reader.progress.where('id').anyOf([7, 2, 5]).toArray(),
       third: (reader) => reader.progress.get(3),
       lessonsOfC1: (reader) => reader.lessons.where('courseId').equals('c1').sortBy('order'),
@@ -212,14 +223,15 @@ describe('live queries', () => {
     const followed = Object.fromEntries(Object.entries(queries).map(([name, query]) => [name, follow(store, query)]));
 
     const writes: Array<() => Promise<unknown>> = [
-      () => recordProgress(store, progressRow(pick(courseIds), `l${Math.floor(random() * 5)}`)),
+      () => store.progress.put(progressRow(pick(courseIds), `l${Math.floor(random() * 5)}`, { owner: pick(owners) })),
       () => store.progress.where('synced').equals(0).modify({ synced: 1 }),
+      () => store.progress.where('owner+synced').equals([pick(owners), 0]).modify({ synced: 1 }),
       () => store.progress.where('id').anyOf([1, 2, 3, 4, 5, 6, 7, 8].filter(() => random() < 0.4)).modify({ synced: 1 }),
       async () => {
         const rows = await store.progress.toArray();
         if (rows.length === 0) return;
-        // A rewrite that moves a record to another course.
-        await store.progress.put({ ...pick(rows), courseId: pick(courseIds), synced: 0 });
+        // A rewrite that moves a record to another course, or another owner.
+        await store.progress.put({ ...pick(rows), courseId: pick(courseIds), owner: pick(owners), synced: 0 });
       },
       () => store.lessons.bulkPut(Array.from({ length: 1 + Math.floor(random() * 70) }, (_, i) => lesson(`l${Math.floor(random() * 90)}`, pick(courseIds), i % 4))),
       () => store.courses.put(course(pick(courseIds), random() < 0.5 ? { downloadedAt: 1 } : {})),

@@ -4,10 +4,10 @@ import type { ChangeSet } from './change-set';
 import { LocalStore } from './local-store';
 import type { Course, Lesson } from './schema';
 import { StoreError } from './store-error';
-import { answer, course, delay, freshStore, lesson, progressRow, rawRead } from '../../../tests/unit-support/store-fixtures';
+import { answer, assessmentRow, course, delay, freshStore, lesson, progressRow, rawRead } from '../../../tests/unit-support/store-fixtures';
 
 describe('opening', () => {
-  test('creates LearningAppDB version 1 with the seven tables as declared', async () => {
+  test('creates LearningAppDB version 2 with the eight tables as declared', async () => {
     const { store, factory } = freshStore();
     await store.courses.toArray();
 
@@ -16,12 +16,16 @@ describe('opening', () => {
       open.onsuccess = () => resolve(open.result);
       open.onerror = () => reject(open.error);
     });
-    expect(database.version).toBe(1);
+    expect(database.version).toBe(2);
     const transaction = database.transaction([...database.objectStoreNames], 'readonly');
     const found = Object.fromEntries(
       [...database.objectStoreNames].map((name) => {
         const table = transaction.objectStore(name);
-        return [name, [(table.autoIncrement ? '++' : '') + String(table.keyPath), ...[...table.indexNames].sort()].join(', ')];
+        const indexes = [...table.indexNames].map((index) => {
+          const keyPath = table.index(index).keyPath;
+          return Array.isArray(keyPath) ? `[${keyPath.join('+')}]` : String(keyPath);
+        });
+        return [name, [(table.autoIncrement ? '++' : '') + String(table.keyPath), ...indexes.sort()].join(', ')];
       }),
     );
     database.close();
@@ -34,9 +38,10 @@ describe('opening', () => {
       lessons: sortedIndexes('id, courseId, order'),
       questions: sortedIndexes('id, courseId, lessonId, assessmentId'),
       answers: sortedIndexes('id, questionId'),
-      progress: sortedIndexes('++id, courseId, lessonId, synced'),
-      assessments: sortedIndexes('++id, courseId, assessmentId, synced'),
+      progress: sortedIndexes('++id, courseId, lessonId, synced, owner, [owner+synced], [owner+courseId]'),
+      assessments: sortedIndexes('++id, courseId, assessmentId, synced, owner, [owner+synced]'),
       media: sortedIndexes('url, cachedAt'),
+      downloads: sortedIndexes('key, owner, courseId'),
     });
   });
 
@@ -54,9 +59,9 @@ describe('opening', () => {
 
   test('an opening failure fails every operation with that error', async () => {
     const factory = new IDBFactory();
-    // A newer version of the database already exists, so version 1 cannot be opened.
+    // A newer version of the database already exists, so this version cannot be opened.
     await new Promise<void>((resolve) => {
-      const open = factory.open('LearningAppDB', 2);
+      const open = factory.open('LearningAppDB', 3);
       open.onsuccess = () => {
         open.result.close();
         resolve();
@@ -105,7 +110,7 @@ describe('keys and records', () => {
     const { store } = freshStore();
     expect(await store.progress.put(progressRow('c1', 'l1'))).toBe(1);
     expect(await store.progress.put(progressRow('c1', 'l2'))).toBe(2);
-    expect(await store.assessments.put({ courseId: 'c1', assessmentId: 'c1-1', answers: [], score: 50, completedAt: 1, synced: 0 })).toBe(1);
+    expect(await store.assessments.put(assessmentRow('c1'))).toBe(1);
     // A failed transaction does not hand its key to a later record's neighbour.
     await expect(
       store.transaction(['progress'], async (tables) => {

@@ -1,4 +1,4 @@
-// The client's own database over the page's indexed database: seven tables, opened at the
+// The client's own database over the page's indexed database: eight tables, opened at the
 // first operation, with explicit read-write transactions and a change notification after
 // every commit.
 import type { ChangeSet } from './change-set';
@@ -6,7 +6,8 @@ import { ChangeHub } from './change-hub';
 import { NativeTransaction, type TransactionMode } from './native-transaction';
 import type { OperationContext } from './operation-context';
 import type { ReadSet } from './read-set';
-import { DATABASE_NAME, SCHEMA_VERSION, tableNames, tables, type QueryableField, type TableName } from './schema';
+import { DATABASE_NAME, SCHEMA_VERSION, tableNames, tableShape, type QueryableField, type TableName } from './schema';
+import { markRowsUnclaimed } from './unclaimed-rows';
 import { StoreError, asError } from './store-error';
 import { Table, type QueryValue, type Selection } from './table';
 import { runTransaction, type TransactionBody } from './transaction';
@@ -166,7 +167,7 @@ export class LocalStore {
       this.settleOpening(null, asError(error, 'The local store could not be opened'));
       return;
     }
-    request.onupgradeneeded = () => createTables(request.result);
+    request.onupgradeneeded = (event) => upgradeTables(request.result, request.transaction as IDBTransaction, event.oldVersion);
     request.onsuccess = () => this.settleOpening(request.result, null);
     request.onerror = (event) => {
       event.preventDefault();
@@ -187,12 +188,17 @@ export class LocalStore {
   }
 }
 
-// Schema version 1: every table with its primary key and secondary indexes.
-function createTables(database: IDBDatabase): void {
+// Brings the database to the current version: every table and index that is missing is
+// made, and rows stored before version 2 are handed over as unclaimed (see claim-unowned-rows).
+function upgradeTables(database: IDBDatabase, transaction: IDBTransaction, oldVersion: number): void {
   for (const name of tableNames) {
-    if (database.objectStoreNames.contains(name)) continue;
-    const shape = tables[name];
-    const store = database.createObjectStore(name, { keyPath: shape.primaryKey, autoIncrement: shape.assignedKey });
-    for (const field of shape.indexes) store.createIndex(field, field, { unique: false });
+    const shape = tableShape(name);
+    const store = database.objectStoreNames.contains(name)
+      ? transaction.objectStore(name)
+      : database.createObjectStore(name, { keyPath: shape.primaryKey, autoIncrement: shape.assignedKey });
+    for (const index of shape.indexes) {
+      if (!store.indexNames.contains(index.name)) store.createIndex(index.name, index.keyPath as string | string[], { unique: false });
+    }
   }
+  if (oldVersion >= 1 && oldVersion < 2) markRowsUnclaimed(transaction);
 }

@@ -3,7 +3,13 @@
 // misspelt field or table name is a type error rather than an empty list at run time.
 
 export const DATABASE_NAME = 'LearningAppDB';
-export const SCHEMA_VERSION = 1;
+// Version 2 added the owner of every record a student makes, the table of which account
+// downloaded or was last listed which course, and the indexes that read one account's rows.
+export const SCHEMA_VERSION = 2;
+
+// The owner of rows stored before accounts were told apart, until the first account that
+// signs in afterwards claims them. No account is ever the empty text.
+export const UNCLAIMED_OWNER = '';
 
 export interface Course {
   id: string;
@@ -51,6 +57,8 @@ export type SyncFlag = 0 | 1;
 
 export interface ProgressRecord {
   id: number;
+  // The account that made the record; only that account sees it and sends it.
+  owner: string;
   courseId: string;
   lessonId: string;
   subject: string;
@@ -69,12 +77,27 @@ export interface AssessmentAnswer {
 
 export interface AssessmentResult {
   id: number;
+  owner: string;
   courseId: string;
   assessmentId: string;
   answers: AssessmentAnswer[];
   score: number;
   completedAt: number;
   synced: SyncFlag;
+}
+
+// One account's relation to one course on this computer. Course content is shared between
+// the accounts; which of them downloaded a course, or saw it in their last list, is kept
+// here and never in the course row, which two writers replace whole.
+export interface CourseDownload {
+  // The owner and the course id together: one row per account and course.
+  key: [string, string];
+  owner: string;
+  courseId: string;
+  // Time of this account's first download; absent while the account has only been listed it.
+  downloadedAt?: number;
+  // 1 while the course is in the account's last course list from the server.
+  listed: SyncFlag;
 }
 
 export interface MediaEntry {
@@ -84,24 +107,42 @@ export interface MediaEntry {
   mimeType: string;
 }
 
-export interface TableDeclaration<Row, Key extends keyof Row & string, Index extends keyof Row & string, Assigned extends boolean> {
+// Indexes over several fields, by name; a record is listed under the list of their values
+// when every one of them is a valid key.
+export type CompoundIndexes<Row> = { readonly [name: string]: readonly (keyof Row & string)[] };
+
+export interface TableDeclaration<
+  Row,
+  Key extends keyof Row & string,
+  Index extends keyof Row & string,
+  Compound extends CompoundIndexes<Row>,
+  Assigned extends boolean,
+> {
   // The primary key is a field inside the record.
   readonly primaryKey: Key;
   // When true, a record written without its key gets the next number of the table's counter.
   readonly assignedKey: Assigned;
   readonly indexes: readonly Index[];
+  readonly compoundIndexes: Compound;
   // Carries the record type for the type checker only; never set.
   readonly row?: Row;
 }
 
 function declare<Row>() {
-  return <Key extends keyof Row & string, Index extends keyof Row & string, Assigned extends boolean = false>(declaration: {
+  return <
+    Key extends keyof Row & string,
+    Index extends keyof Row & string,
+    const Compound extends CompoundIndexes<Row> = Record<never, never>,
+    Assigned extends boolean = false,
+  >(declaration: {
     primaryKey: Key;
     indexes: readonly Index[];
+    compoundIndexes?: Compound;
     assignedKey?: Assigned;
-  }): TableDeclaration<Row, Key, Index, Assigned> => ({
+  }): TableDeclaration<Row, Key, Index, Compound, Assigned> => ({
     primaryKey: declaration.primaryKey,
     indexes: declaration.indexes,
+    compoundIndexes: declaration.compoundIndexes ?? ({} as Compound),
     assignedKey: (declaration.assignedKey ?? false) as Assigned,
   });
 }
@@ -111,9 +152,21 @@ export const tables = {
   lessons: declare<Lesson>()({ primaryKey: 'id', indexes: ['courseId', 'order'] }),
   questions: declare<Question>()({ primaryKey: 'id', indexes: ['courseId', 'lessonId', 'assessmentId'] }),
   answers: declare<Answer>()({ primaryKey: 'id', indexes: ['questionId'] }),
-  progress: declare<ProgressRecord>()({ primaryKey: 'id', assignedKey: true, indexes: ['courseId', 'lessonId', 'synced'] }),
-  assessments: declare<AssessmentResult>()({ primaryKey: 'id', assignedKey: true, indexes: ['courseId', 'assessmentId', 'synced'] }),
+  progress: declare<ProgressRecord>()({
+    primaryKey: 'id',
+    assignedKey: true,
+    indexes: ['courseId', 'lessonId', 'synced', 'owner'],
+    // One account's unsent rows, and one account's rows of one course, without reading anyone else's.
+    compoundIndexes: { 'owner+synced': ['owner', 'synced'], 'owner+courseId': ['owner', 'courseId'] },
+  }),
+  assessments: declare<AssessmentResult>()({
+    primaryKey: 'id',
+    assignedKey: true,
+    indexes: ['courseId', 'assessmentId', 'synced', 'owner'],
+    compoundIndexes: { 'owner+synced': ['owner', 'synced'] },
+  }),
   media: declare<MediaEntry>()({ primaryKey: 'url', indexes: ['cachedAt'] }),
+  downloads: declare<CourseDownload>()({ primaryKey: 'key', indexes: ['owner', 'courseId'] }),
 };
 
 export type Tables = typeof tables;
@@ -123,22 +176,53 @@ export const tableNames = Object.keys(tables) as TableName[];
 type DeclarationOf<N extends TableName> = Tables[N];
 export type RowOf<N extends TableName> = NonNullable<DeclarationOf<N>['row']>;
 export type PrimaryKeyField<N extends TableName> = DeclarationOf<N>['primaryKey'] & keyof RowOf<N> & string;
-export type IndexField<N extends TableName> = DeclarationOf<N>['indexes'][number] & keyof RowOf<N> & string;
-// Fields a `where` may select on: the primary key or a secondary index.
+type CompoundOf<N extends TableName> = DeclarationOf<N>['compoundIndexes'];
+export type CompoundIndexName<N extends TableName> = keyof CompoundOf<N> & string;
+export type IndexField<N extends TableName> = (DeclarationOf<N>['indexes'][number] & keyof RowOf<N> & string) | CompoundIndexName<N>;
+// Fields a `where` may select on: the primary key, a secondary index or a compound index.
 export type QueryableField<N extends TableName> = PrimaryKeyField<N> | IndexField<N>;
 export type PrimaryKeyOf<N extends TableName> = RowOf<N>[PrimaryKeyField<N>];
+// The value a `where` compares with: the field's value, or for a compound index the list of its fields' values.
+export type QueryValue<N extends TableName, F extends QueryableField<N>> = F extends CompoundIndexName<N>
+  ? CompoundValue<RowOf<N>, CompoundOf<N>[F]>
+  : NonNullable<RowOf<N>[F & keyof RowOf<N>]>;
+// A generic parameter, so that the mapping keeps the list's length and order.
+type CompoundValue<Row, Fields> = Fields extends readonly unknown[] ? { -readonly [I in keyof Fields]: NonNullable<Row[Fields[I] & keyof Row]> } : never;
 
 // What a write accepts: the whole record, or in tables with assigned keys the record without its key.
 export type WritableRow<N extends TableName> = DeclarationOf<N>['assignedKey'] extends true
   ? Omit<RowOf<N>, PrimaryKeyField<N>> & Partial<Pick<RowOf<N>, PrimaryKeyField<N>>>
   : RowOf<N>;
 
+export interface IndexShape {
+  readonly name: string;
+  // One field, or for a compound index its fields in order.
+  readonly keyPath: string | readonly string[];
+}
+
 export interface TableShape {
   readonly primaryKey: string;
   readonly assignedKey: boolean;
-  readonly indexes: readonly string[];
+  readonly indexes: readonly IndexShape[];
 }
 
+const shapes = new Map<TableName, TableShape>(
+  tableNames.map((name) => {
+    const declaration = tables[name];
+    const compound = declaration.compoundIndexes as CompoundIndexes<Record<string, unknown>>;
+    const indexes: IndexShape[] = [
+      ...declaration.indexes.map((field) => ({ name: field, keyPath: field })),
+      ...Object.entries(compound).map(([indexName, fields]) => ({ name: indexName, keyPath: fields })),
+    ];
+    return [name, { primaryKey: declaration.primaryKey, assignedKey: declaration.assignedKey, indexes }];
+  }),
+);
+
 export function tableShape(name: TableName): TableShape {
-  return tables[name];
+  return shapes.get(name) as TableShape;
 }
+
+export function findIndex(shape: TableShape, name: string): IndexShape | undefined {
+  return shape.indexes.find((index) => index.name === name);
+}
+

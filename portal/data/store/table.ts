@@ -7,10 +7,12 @@ import type { NativeTransaction } from './native-transaction';
 import type { OperationContext } from './operation-context';
 import { sameValue } from './same-value';
 import {
+  findIndex,
   tableShape,
   type PrimaryKeyField,
   type PrimaryKeyOf,
   type QueryableField,
+  type QueryValue,
   type RowOf,
   type TableName,
   type TableShape,
@@ -23,7 +25,7 @@ export const MODIFY_CHUNK_SIZE = 200;
 
 type Fields = Record<string, unknown>;
 
-export type QueryValue<N extends TableName, F extends QueryableField<N>> = NonNullable<RowOf<N>[F]>;
+export type { QueryValue };
 export type Changes<N extends TableName> = Partial<Omit<RowOf<N>, PrimaryKeyField<N>>>;
 
 export class Table<N extends TableName> {
@@ -70,6 +72,19 @@ export class Table<N extends TableName> {
       }
       const keys = await Promise.all(rows.map((row) => transaction.request(store.put(row), 'write')));
       rows.forEach((row, position) => transaction.changes.recordPut(this.name, keys[position] as StoreKey, row as Fields));
+    });
+  }
+
+  // Removes the record with this key; removing an absent record is no error. Used only for
+  // rows that stand for something else, never for a record a student made.
+  delete(key: PrimaryKeyOf<N>): Promise<void> {
+    return this.context.run(this.name, 'readwrite', async (transaction) => {
+      requireKey(key, `delete on "${this.name}"`);
+      const store = transaction.objectStore(this.name);
+      const before = await transaction.request<RowOf<N> | undefined>(store.get(key), 'read');
+      if (before === undefined) return;
+      await transaction.request(store.delete(key), 'write');
+      transaction.changes.recordDelete(this.name, key, before as unknown as Fields);
     });
   }
 
@@ -182,7 +197,7 @@ export class Selection<N extends TableName> {
   }
 
   private async read(transaction: NativeTransaction, recordRead: boolean): Promise<RowOf<N>[]> {
-    if (this.field !== this.shape.primaryKey && !this.shape.indexes.includes(this.field)) {
+    if (this.field !== this.shape.primaryKey && !findIndex(this.shape, this.field)) {
       throw new StoreError(`"${this.field}" is neither the primary key nor an index of "${this.table}"`);
     }
     for (const value of this.values) requireKey(value, `${this.operation} on "${this.table}.${this.field}"`);

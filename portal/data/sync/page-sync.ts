@@ -2,18 +2,23 @@
 // course download.
 import { downloadCourse } from '../download/course-downloader';
 import { uploadAssessmentResults, uploadProgress } from '../server/server-calls';
+import { captureSession, isCurrentSession } from '../session/session-account';
 import { onSessionEnd } from '../session/session-end';
 import { pageStore } from '../store/page-store';
 import { SyncService } from './sync-service';
 import { createContext } from 'preact';
 import { useContext, useEffect, useState } from 'preact/hooks';
 
-export const pageSyncService = new SyncService(() => ({
-  store: pageStore,
-  uploadProgress: (rows) => uploadProgress(rows),
-  uploadAssessmentResults: (rows) => uploadAssessmentResults(rows),
-  downloadCourse: (courseId) => downloadCourse(courseId),
-}));
+export const pageSyncService = new SyncService(
+  () => ({
+    store: pageStore,
+    uploadProgress: (rows) => uploadProgress(rows),
+    uploadAssessmentResults: (rows) => uploadAssessmentResults(rows),
+    downloadCourse: (courseId, session) => downloadCourse(courseId, undefined, session),
+    isCurrentSession,
+  }),
+  captureSession,
+);
 // How the last sync ended belongs to the student whose session it was.
 onSessionEnd(() => pageSyncService.forgetSession());
 

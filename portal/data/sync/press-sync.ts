@@ -9,16 +9,19 @@ export function canStartSync(online: boolean, status: SyncStatusStore, service: 
   return online && status.read().status !== 'syncing' && !service.read().running;
 }
 
-// Completes when the sync has ended either way; the outcome is in the status and the service.
-export async function pressSync(online: boolean, status: SyncStatusStore, service: SyncService): Promise<void> {
-  if (!canStartSync(online, status, service)) return;
+// Completes when the sync has ended either way, with whether it ran and succeeded; the
+// outcome is in the status and the service.
+export async function pressSync(online: boolean, status: SyncStatusStore, service: SyncService): Promise<boolean> {
+  if (!canStartSync(online, status, service)) return false;
   status.setStatus('syncing');
   status.setError(null);
   try {
     await service.syncAll();
     status.setStatus('success');
+    return true;
   } catch (error) {
     status.setError(failureMessage(error));
     status.setStatus('error');
+    return false;
   }
 }

@@ -1,8 +1,17 @@
-// One synchronisation, strictly in order: the unsent progress records go up in one upload
-// and exactly those rows are marked sent; then the same for assessment results; then every
-// downloaded course is downloaded again, one after the other. The first failure ends it;
-// what was done before it stays done.
-import { isDownloaded } from '../../course-downloaded';
+// One synchronisation for one account, strictly in order: the account's unsent progress
+// records go up in one upload and exactly those rows are marked sent; then the same for its
+// assessment results; then every course this account downloaded is downloaded again, one
+// after the other. Other accounts' rows are neither read nor sent. A course the server
+// refuses to this account (403, 404) is reported and the others are still refreshed; any
+// other failure ends the sync, and what was done before it stays done.
+//
+// The sync belongs to the session it started in. Before every upload and every course it
+// checks that this session is still the current one, and stops otherwise: nothing is sent or
+// downloaded for a student who has signed out. Rows the server has already accepted are
+// still marked sent: they went under their own account, and unmarked they would go twice.
+import { accountCourses, isDownloadedBy } from '../courses/account-courses';
+import { ApiError } from '../server/api-error';
+import { SessionEndedError, type SessionAccount } from '../session/session-account';
 import type { LocalStore } from '../store/local-store';
 import type { AssessmentResult, ProgressRecord } from '../store/schema';
 
@@ -10,24 +19,61 @@ export interface SyncDependencies {
   store: LocalStore;
   uploadProgress(progress: ProgressRecord[]): Promise<void>;
   uploadAssessmentResults(results: AssessmentResult[]): Promise<void>;
-  // Called without a progress callback, so a sync reports nothing per course.
-  downloadCourse(courseId: string): Promise<unknown>;
+  // Called without a progress callback, so a sync reports nothing per course; the download
+  // checks the session before each of its own steps.
+  downloadCourse(courseId: string, session: SessionAccount): Promise<unknown>;
+  isCurrentSession(session: SessionAccount): boolean;
 }
 
-export async function syncAll({ store, uploadProgress, uploadAssessmentResults, downloadCourse }: SyncDependencies): Promise<void> {
-  const progress = await store.progress.where('synced').equals(0).toArray();
+export interface RefusedCourse {
+  courseId: string;
+  title: string;
+}
+
+export interface SyncReport {
+  // Downloaded courses the server no longer gives this account, in course id order.
+  refused: RefusedCourse[];
+}
+
+// The server's way of saying that this account may not, or can no longer, have the course.
+export function isRefusedCourse(error: unknown): boolean {
+  return error instanceof ApiError && (error.status === 403 || error.status === 404);
+}
+
+export async function syncAll(dependencies: SyncDependencies, session: SessionAccount): Promise<SyncReport> {
+  const { store, uploadProgress, uploadAssessmentResults, downloadCourse } = dependencies;
+  const { account } = session;
+  const stillCurrent = () => {
+    if (!dependencies.isCurrentSession(session)) throw new SessionEndedError();
+  };
+
+  stillCurrent();
+  const progress = await store.progress.where('owner+synced').equals([account, 0]).toArray();
   if (progress.length > 0) {
+    stillCurrent();
     await uploadProgress(progress);
     // By id, so that a row recorded while the upload was under way stays unsent for the next sync.
     await store.progress.where('id').anyOf(progress.map((row) => row.id)).modify({ synced: 1 });
   }
 
-  const results = await store.assessments.where('synced').equals(0).toArray();
+  stillCurrent();
+  const results = await store.assessments.where('owner+synced').equals([account, 0]).toArray();
   if (results.length > 0) {
+    stillCurrent();
     await uploadAssessmentResults(results);
     await store.assessments.where('id').anyOf(results.map((row) => row.id)).modify({ synced: 1 });
   }
 
-  const downloaded = await store.courses.filter(isDownloaded).toArray();
-  for (const course of downloaded) await downloadCourse(course.id);
+  stillCurrent();
+  const refused: RefusedCourse[] = [];
+  for (const course of await accountCourses(store, account, isDownloadedBy)) {
+    stillCurrent();
+    try {
+      await downloadCourse(course.id, session);
+    } catch (error) {
+      if (!isRefusedCourse(error)) throw error;
+      refused.push({ courseId: course.id, title: course.title });
+    }
+  }
+  return { refused };
 }

@@ -1,5 +1,6 @@
 import { describe, expect, test } from 'vitest';
-import { freshStore, progressRow } from '../../../tests/unit-support/store-fixtures';
+import { ACCOUNT, freshStore, progressRow } from '../../../tests/unit-support/store-fixtures';
+import type { SessionAccount } from '../session/session-account';
 import type { ProgressRecord } from '../store/schema';
 import { pressSync } from './press-sync';
 import type { SyncDependencies } from './sync-all';
@@ -29,9 +30,16 @@ function heldServer() {
       },
       uploadAssessmentResults: async () => undefined,
       downloadCourse: async () => undefined,
+      isCurrentSession: () => true,
     }),
   };
   return server;
+}
+
+const SESSION: SessionAccount = { account: ACCOUNT, generation: 1 };
+
+function syncServiceOf(dependencies: () => SyncDependencies, now?: () => number): SyncService {
+  return new SyncService(dependencies, () => SESSION, now);
 }
 
 async function until(condition: () => boolean): Promise<void> {
@@ -43,7 +51,7 @@ describe('SyncService', () => {
     const { store } = freshStore();
     await store.progress.put(progressRow('c1', 'l1'));
     const server = heldServer();
-    const service = new SyncService(() => server.dependencies(store), () => 42);
+    const service = syncServiceOf(() => server.dependencies(store), () => 42);
     const first = service.syncAll();
     await until(() => server.progressUploads.length === 1);
     expect(service.read().running).toBe(true);
@@ -51,7 +59,7 @@ describe('SyncService', () => {
     server.release();
     await Promise.all([first, second]);
     expect(server.progressUploads).toEqual([[1]]);
-    expect(service.read()).toEqual({ running: false, outcome: { kind: 'succeeded', at: 42 } });
+    expect(service.read()).toEqual({ running: false, outcome: { kind: 'succeeded', at: 42, refused: [] } });
 
     // The next one, after the first has ended, is a sync of its own with nothing to send.
     await service.syncAll();
@@ -62,7 +70,7 @@ describe('SyncService', () => {
     const { store } = freshStore();
     await store.progress.put(progressRow('c1', 'l1'));
     const server = heldServer();
-    const service = new SyncService(() => server.dependencies(store), () => 7);
+    const service = syncServiceOf(() => server.dependencies(store), () => 7);
     server.failNext(new Error('Request failed with status code 500'));
     const failing = service.syncAll();
     await until(() => server.progressUploads.length === 1);
@@ -78,13 +86,22 @@ describe('SyncService', () => {
     const { store } = freshStore();
     await store.progress.put(progressRow('c1', 'l1'));
     const server = heldServer();
-    const service = new SyncService(() => server.dependencies(store), () => 7);
+    const service = syncServiceOf(() => server.dependencies(store), () => 7);
     const running = service.syncAll();
     await until(() => server.progressUploads.length === 1);
     service.forgetSession();
     server.release();
     await running;
     expect(service.read()).toEqual({ running: false, outcome: { kind: 'none' } });
+  });
+
+  test('without a session nothing is synced', async () => {
+    const { store } = freshStore();
+    await store.progress.put(progressRow('c1', 'l1'));
+    const server = heldServer();
+    const service = new SyncService(() => server.dependencies(store), () => null);
+    await expect(service.syncAll()).rejects.toThrow('The session ended');
+    expect(server.progressUploads).toEqual([]);
   });
 });
 
@@ -97,7 +114,7 @@ describe('pressSync', () => {
     await store.progress.put(progressRow('c1', 'l1'));
     const server = heldServer();
     if (fail) server.failNext(fail);
-    const service = new SyncService(() => server.dependencies(store));
+    const service = syncServiceOf(() => server.dependencies(store));
     const statusStore = new SyncStatusStore();
     statusStore.setError('an earlier failure');
     const pressing = pressSync(true, statusStore, service);
@@ -118,7 +135,7 @@ describe('pressSync', () => {
     const { store } = freshStore();
     await store.progress.put(progressRow('c1', 'l1'));
     const server = heldServer();
-    const service = new SyncService(() => server.dependencies(store));
+    const service = syncServiceOf(() => server.dependencies(store));
     const statusStore = new SyncStatusStore();
     statusStore.setStatus(status);
     await pressSync(online, statusStore, service);
@@ -132,8 +149,9 @@ describe('syncStatusLine', () => {
     { outcome: { kind: 'none' } as const, unsent: undefined, line: null },
     { outcome: { kind: 'none' } as const, unsent: 0, line: null },
     { outcome: { kind: 'none' } as const, unsent: 3, line: { kind: 'unsent', count: 3 } },
-    { outcome: { kind: 'succeeded', at: 9 } as const, unsent: 0, line: { kind: 'synced', at: 9 } },
-    { outcome: { kind: 'succeeded', at: 9 } as const, unsent: 2, line: { kind: 'unsent', count: 2 } },
+    { outcome: { kind: 'succeeded', at: 9, refused: [] } as const, unsent: 0, line: { kind: 'synced', at: 9, refused: [] } },
+    { outcome: { kind: 'succeeded', at: 9, refused: ['Cells'] } as const, unsent: 0, line: { kind: 'synced', at: 9, refused: ['Cells'] } },
+    { outcome: { kind: 'succeeded', at: 9, refused: [] } as const, unsent: 2, line: { kind: 'unsent', count: 2 } },
     { outcome: { kind: 'failed', message: 'Network Error' } as const, unsent: 0, line: { kind: 'failed', message: 'Network Error' } },
     { outcome: { kind: 'failed', message: 'Network Error' } as const, unsent: 5, line: { kind: 'failed', message: 'Network Error' } },
   ])('$outcome.kind with $unsent unsent', ({ outcome, unsent, line }) => {

@@ -3,12 +3,13 @@
 // upload of the same unsent rows (the course page's download can end, and so release the
 // shared status, in the middle of a sync). The remembered outcome is the sync's own: course
 // downloads also write the shared sync status, so that cannot tell a sync's result.
-import { syncAll, type SyncDependencies } from './sync-all';
+import { SessionEndedError, type SessionAccount } from '../session/session-account';
+import { syncAll, type SyncDependencies, type SyncReport } from './sync-all';
 
 export type SyncOutcome =
   | { readonly kind: 'none' }
   | { readonly kind: 'failed'; readonly message: string }
-  | { readonly kind: 'succeeded'; readonly at: number };
+  | { readonly kind: 'succeeded'; readonly at: number; readonly refused: readonly string[] };
 
 export interface SyncServiceState {
   readonly running: boolean;
@@ -24,7 +25,7 @@ export function failureMessage(error: unknown): string {
 }
 
 export class SyncService {
-  private current: Promise<void> | null = null;
+  private current: Promise<SyncReport> | null = null;
   private state: SyncServiceState = { running: false, outcome: NO_OUTCOME };
   private readonly listeners = new Set<SyncServiceListener>();
   // Bumped when a session ends, so a sync of the ended session does not report into the next.
@@ -32,6 +33,8 @@ export class SyncService {
 
   constructor(
     private readonly dependencies: () => SyncDependencies,
+    // The session a sync starts in; it works for that session's account only.
+    private readonly captureSession: () => SessionAccount | null,
     private readonly now: () => number = Date.now,
   ) {}
 
@@ -45,11 +48,18 @@ export class SyncService {
   }
 
   // Completes when the sync (the running one, if any) has succeeded; fails with its error.
-  syncAll(): Promise<void> {
+  // Without a session there is nothing to sync for.
+  syncAll(): Promise<SyncReport> {
     if (this.current) return this.current;
+    const signedIn = this.captureSession();
+    if (!signedIn) return Promise.reject(new SessionEndedError());
     const session = this.session;
-    const run: Promise<void> = syncAll(this.dependencies()).then(
-      (): void => this.finish(run, session, { kind: 'succeeded', at: this.now() }),
+    const run: Promise<SyncReport> = syncAll(this.dependencies(), signedIn).then(
+      (report): SyncReport => {
+        const refused = report.refused.map((course) => course.title || course.courseId);
+        this.finish(run, session, { kind: 'succeeded', at: this.now(), refused });
+        return report;
+      },
       (error: unknown): never => {
         this.finish(run, session, { kind: 'failed', message: failureMessage(error) });
         throw error;
@@ -67,7 +77,7 @@ export class SyncService {
     this.update({ running: this.state.running, outcome: NO_OUTCOME });
   }
 
-  private finish(run: Promise<void>, session: number, outcome: SyncOutcome): void {
+  private finish(run: Promise<SyncReport>, session: number, outcome: SyncOutcome): void {
     if (this.current === run) this.current = null;
     this.update({ running: false, outcome: session === this.session ? outcome : this.state.outcome });
   }

@@ -6,9 +6,10 @@ import { QueryCacheProvider } from '../../data/query/query-cache-provider';
 import type { LocalStore } from '../../data/store/local-store';
 import { LocalStoreContext } from '../../data/store/page-store';
 import type { Answer, Question } from '../../data/store/schema';
-import { answer, freshStore } from '../../../tests/unit-support/store-fixtures';
+import { ACCOUNT, answer, freshStore } from '../../../tests/unit-support/store-fixtures';
 import { quietPage } from '../../../tests/unit-support/quiet-page';
 import { AssessmentView } from './AssessmentView';
+import { AccountContext } from '../../data/session/account-context';
 
 afterEach(cleanup);
 
@@ -32,10 +33,12 @@ async function courseWithQuestions(count: number): Promise<{ store: LocalStore; 
 function show(store: LocalStore, cache = new QueryCache(quietPage), courseId = 'c1') {
   return render(
     <LocalStoreContext.Provider value={store}>
+      <AccountContext.Provider value={ACCOUNT}>
       <QueryCacheProvider cache={cache}>
         <AssessmentView courseId={courseId} />
       </QueryCacheProvider>
-    </LocalStoreContext.Provider>,
+    </AccountContext.Provider>
+      </LocalStoreContext.Provider>,
   );
 }
 

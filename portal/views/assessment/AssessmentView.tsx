@@ -2,6 +2,7 @@ import { useContext, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { useAssessmentContent } from '../../data/assessment/assessment-content';
 import { attemptScore, correctCount, finishedAttempt, questionPositionPercent } from '../../data/assessment/assessment-scoring';
 import { storeFinishedAttempt } from '../../data/assessment/finish-attempt';
+import { useAccount } from '../../data/session/account-context';
 import { LocalStoreContext } from '../../data/store/page-store';
 import { MediaImage } from '../media/MediaImage';
 import { AssessmentFinished } from './AssessmentFinished';
@@ -14,6 +15,7 @@ import './assessment.css';
 // showing of the screen is a new attempt; leaving it unfinished stores nothing.
 export function AssessmentView({ courseId }: { courseId: string }) {
   const store = useContext(LocalStoreContext);
+  const account = useAccount();
   const { questions, answers } = useAssessmentContent(courseId);
   const [index, setIndex] = useState(0);
   const [choices, setChoices] = useState<ReadonlyMap<string, string>>(new Map());
@@ -60,10 +62,10 @@ export function AssessmentView({ courseId }: { courseId: string }) {
       setIndex(current + 1);
       return;
     }
-    if (storing.current) return;
+    if (storing.current || !account) return;
     storing.current = true;
     try {
-      await storeFinishedAttempt(store, finishedAttempt(courseId, questions, answers, choices, Date.now));
+      await storeFinishedAttempt(store, account, finishedAttempt(courseId, questions, answers, choices, Date.now));
       setFinished(true);
     } catch (error) {
       // Nothing was stored: the student stays on the last question and may press again.

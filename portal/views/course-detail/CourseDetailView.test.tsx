@@ -9,10 +9,11 @@ import { QueryCacheProvider } from '../../data/query/query-cache-provider';
 import type { LocalStore } from '../../data/store/local-store';
 import { LocalStoreContext } from '../../data/store/page-store';
 import { SyncStatusContext, SyncStatusStore, type SyncStatusRecord } from '../../data/sync/sync-status-store';
-import { course, freshStore, lesson, progressRow } from '../../../tests/unit-support/store-fixtures';
+import { ACCOUNT, putDownloaded, course, freshStore, lesson, progressRow } from '../../../tests/unit-support/store-fixtures';
 import { FakeCacheStorage } from '../../../tests/unit-support/fake-response-cache';
 import { quietPage } from '../../../tests/unit-support/quiet-page';
 import { CourseDetailView } from './CourseDetailView';
+import { AccountContext } from '../../data/session/account-context';
 
 const O = 'https://cms.example.test';
 
@@ -47,6 +48,7 @@ function renderPage(store: LocalStore, courseId: string, download = controlledDo
   const media = new MediaCache({ baseUrl: `${O}/documents/api`, store, caches: () => caches.asCacheStorage(), fetch: async () => new Response('x') });
   render(
     <LocalStoreContext.Provider value={store}>
+      <AccountContext.Provider value={ACCOUNT}>
       <MediaCacheContext.Provider value={media}>
         <SyncStatusContext.Provider value={status}>
           <QueryCacheProvider cache={new QueryCache(quietPage)}>
@@ -54,7 +56,8 @@ function renderPage(store: LocalStore, courseId: string, download = controlledDo
           </QueryCacheProvider>
         </SyncStatusContext.Provider>
       </MediaCacheContext.Provider>
-    </LocalStoreContext.Provider>,
+    </AccountContext.Provider>
+      </LocalStoreContext.Provider>,
   );
   return { status, media, caches };
 }
@@ -123,7 +126,7 @@ describe('the download action', () => {
     expect(status.read().downloadProgress).toBe(100);
 
     // What the download stored; the page only sees it once it reads again.
-    await store.courses.put(course('c 1', { title: 'Cells', downloadedAt: 1 }));
+    await putDownloaded(store, course('c 1', { title: 'Cells', downloadedAt: 1 }));
     await store.lessons.bulkPut([lesson('b', 'c 1', 2), lesson('a', 'c 1', 2), lesson('z', 'c 1', 1)]);
     await act(async () => control.settle().resolve({ failedMedia: [], mediaCount: 0 }));
     expect(status.read().status).toBe('success');
@@ -177,7 +180,7 @@ describe('the download action', () => {
 describe('CourseDetailView, downloaded', () => {
   it('shows completion marks and the overall bar from the live progress rows', async () => {
     const { store } = freshStore();
-    await store.courses.put(course('c1', { downloadedAt: 5 }));
+    await putDownloaded(store, course('c1', { downloadedAt: 5 }));
     await store.lessons.bulkPut([lesson('l1', 'c1', 1), lesson('l2', 'c1', 2), lesson('l3', 'c1', 3)]);
     await store.progress.put(progressRow('c1', 'l2'));
     await store.progress.put(progressRow('c1', 'l3', { completionPercent: 99 }));
@@ -192,7 +195,7 @@ describe('CourseDetailView, downloaded', () => {
 
   it('without lessons says so and still offers the assessment; Re-sync is disabled offline', async () => {
     const { store } = freshStore();
-    await store.courses.put(course('c1', { downloadedAt: 5 }));
+    await putDownloaded(store, course('c1', { downloadedAt: 5 }));
     renderPage(store, 'c1');
     await screen.findByText('No lessons found for this course.');
     expect(bar('Overall progress')).toBe('0');
@@ -203,7 +206,7 @@ describe('CourseDetailView, downloaded', () => {
 
   it('says how many media files are not on the device until a download holds them', async () => {
     const { store } = freshStore();
-    await store.courses.put(course('c1', { downloadedAt: 5 }));
+    await putDownloaded(store, course('c1', { downloadedAt: 5 }));
     await store.lessons.bulkPut([lesson('l1', 'c1', 1, { mediaUrls: [`${O}/uploads/a.mp4`, `${O}/uploads/b.pdf`, ''] })]);
     await store.questions.bulkPut([{ id: 'q1', courseId: 'c1', text: 'Q', mediaUrl: `${O}/uploads/a.mp4` }]);
     const control = controlledDownload();

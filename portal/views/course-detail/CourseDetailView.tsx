@@ -5,6 +5,7 @@ import { unsavedMediaText } from '../../data/download/unsaved-media';
 import { isLessonCompleted, overallProgress } from '../../data/progress/progress-figures';
 import { useProgressTracker } from '../../data/progress/progress-tracker';
 import { useQuery } from '../../data/query/use-query';
+import { useAccount } from '../../data/session/account-context';
 import type { Lesson } from '../../data/store/schema';
 import { LocalStoreContext } from '../../data/store/page-store';
 import { useSyncStatusStore } from '../../data/sync/sync-status-store';
@@ -34,8 +35,9 @@ export function CourseDetailView({ courseId, download = downloadCourse }: Course
   // Bumped after each download from this page, so the unsaved-files line is counted again.
   const [downloads, setDownloads] = useState(0);
 
+  const account = useAccount() ?? '';
   const enabled = courseId !== '';
-  const course = useQuery({ queryKey: courseQueryKey(courseId), queryFn: () => loadCourse(store, courseId), enabled });
+  const course = useQuery({ queryKey: courseQueryKey(account, courseId), queryFn: () => loadCourse(store, account, courseId), enabled: enabled && account !== '' });
   const lessons = useQuery({ queryKey: lessonsQueryKey(courseId), queryFn: () => loadLessons(store, courseId), enabled });
   const { progress } = useProgressTracker(courseId);
 

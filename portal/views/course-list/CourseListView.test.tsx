@@ -5,9 +5,10 @@ import { LocalStoreContext } from '../../data/store/page-store';
 import { QueryCache } from '../../data/query/query-cache';
 import { QueryCacheProvider } from '../../data/query/query-cache-provider';
 import { fetchCourses } from '../../data/server/server-calls';
-import { freshStore, progressRow } from '../../../tests/unit-support/store-fixtures';
+import { ACCOUNT, freshStore, progressRow } from '../../../tests/unit-support/store-fixtures';
 import { quietPage } from '../../../tests/unit-support/quiet-page';
 import { CourseListView } from './CourseListView';
+import { AccountContext } from '../../data/session/account-context';
 
 vi.mock('../../data/server/server-calls', () => ({ fetchCourses: vi.fn() }));
 
@@ -31,9 +32,11 @@ describe('CourseListView', () => {
     await store.progress.put(progressRow('12', 'l1', { completionPercent: 50 }));
     render(
       <LocalStoreContext.Provider value={store}>
+      <AccountContext.Provider value={ACCOUNT}>
         <QueryCacheProvider cache={new QueryCache(quietPage)}>
           <CourseListView />
         </QueryCacheProvider>
+      </AccountContext.Provider>
       </LocalStoreContext.Provider>,
     );
 

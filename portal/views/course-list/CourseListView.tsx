@@ -1,5 +1,6 @@
 import { useContext } from 'preact/hooks';
-import { COURSE_LIST_STALE_TIME_MS, COURSES_QUERY_KEY, loadCourseList } from '../../data/courses/course-list-query';
+import { COURSE_LIST_STALE_TIME_MS, coursesQueryKey, loadCourseList } from '../../data/courses/course-list-query';
+import { useAccount } from '../../data/session/account-context';
 import { LocalStoreContext } from '../../data/store/page-store';
 import { courseProgressPercent } from '../../data/progress/progress-figures';
 import { useProgressTracker } from '../../data/progress/progress-tracker';
@@ -11,12 +12,14 @@ import { CourseListContent } from './CourseListContent';
 // for the cards' bars, and the connection for the empty state's wording.
 export function CourseListView() {
   const store = useContext(LocalStoreContext);
+  const account = useAccount() ?? '';
   const { data, isLoading } = useQuery({
-    queryKey: COURSES_QUERY_KEY,
-    queryFn: () => loadCourseList(store),
+    queryKey: coursesQueryKey(account),
+    queryFn: () => loadCourseList(store, account),
     staleTime: COURSE_LIST_STALE_TIME_MS,
+    enabled: account !== '',
   });
-  // All rows, empty until first read, so every bar starts at 0 (no bar) and follows the rows.
+  // All the account's rows, empty until first read, so every bar starts at 0 (no bar) and follows the rows.
   const { progress } = useProgressTracker();
   const online = useOnlineStatus();
   return (

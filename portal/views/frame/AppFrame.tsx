@@ -1,14 +1,13 @@
 import type { ComponentChildren } from 'preact';
 import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
-import { endSession } from '../../data/session/session-end';
-import { fireAndForget } from '../../fire-and-forget';
 import { CrossIcon, MenuIcon } from '../icons';
 import { OnlineIndicator } from '../online/OnlineIndicator';
-import { navigate } from '../router/history';
+import { useOnlineStatus } from '../online/online-status';
 import { Link } from '../router/Link';
-import { ROUTE_PATHS } from '../router/paths';
 import { useLocation } from '../router/Router';
 import { isNavItemActive, NAV_ITEMS } from './nav-items';
+import { SignOutDialog } from './SignOutDialog';
+import { useSignOut } from './use-sign-out';
 import './app-frame.css';
 
 export interface AppFrameProps {
@@ -17,16 +16,12 @@ export interface AppFrameProps {
   syncControl?: ComponentChildren;
 }
 
-// The session ends (token and everything held in memory for it); stored courses and progress
-// stay for the next sign-in.
-async function signOut(): Promise<void> {
-  await endSession('signed-out');
-  navigate(ROUTE_PATHS.login, { replace: true });
-}
-
 export function AppFrame({ children, syncControl }: AppFrameProps) {
   const { pathname } = useLocation();
   const [sidebarOpen, setSidebarOpen] = useState(false);
+  const online = useOnlineStatus();
+  const signOut = useSignOut(online);
+  const signOutButton = useRef<HTMLButtonElement>(null);
   const content = useRef<HTMLElement>(null);
   const openButton = useRef<HTMLButtonElement>(null);
   const closeButton = useRef<HTMLButtonElement>(null);
@@ -79,7 +74,7 @@ export function AppFrame({ children, syncControl }: AppFrameProps) {
           })}
         </nav>
 
-        <button type="button" class="sidebar__sign-out" onClick={() => fireAndForget(signOut(), 'signing out')}>
+        <button type="button" class="sidebar__sign-out" ref={signOutButton} onClick={signOut.signOut}>
           Sign out
         </button>
       </aside>
@@ -107,6 +102,21 @@ export function AppFrame({ children, syncControl }: AppFrameProps) {
           {children}
         </main>
       </div>
+
+      {signOut.question ? (
+        <SignOutDialog
+          unsentCount={signOut.question.unsentCount}
+          online={online}
+          syncing={signOut.question.syncing}
+          failure={signOut.question.failure}
+          onSyncNow={signOut.syncNow}
+          onSignOut={signOut.confirm}
+          onCancel={() => {
+            signOut.cancel();
+            signOutButton.current?.focus();
+          }}
+        />
+      ) : null}
     </div>
   );
 }

@@ -1,6 +1,7 @@
 import { useContext } from 'preact/hooks';
 import { recordProgress } from '../../data/progress/progress-tracker';
 import { useQuery } from '../../data/query/use-query';
+import { useAccount } from '../../data/session/account-context';
 import { LocalStoreContext } from '../../data/store/page-store';
 import type { Lesson } from '../../data/store/schema';
 import { fireAndForget } from '../../fire-and-forget';
@@ -44,6 +45,7 @@ function LessonMedia({ url, title }: { url: string; title: string }) {
 // alone. Its text shows at once; each media element fills in as its source arrives.
 export function LessonView({ courseId, lessonId }: { courseId: string; lessonId: string }) {
   const store = useContext(LocalStoreContext);
+  const account = useAccount();
   const { data: lesson } = useQuery<Lesson | undefined>({
     queryKey: ['lesson', lessonId],
     queryFn: () => store.lessons.get(lessonId),
@@ -51,7 +53,7 @@ export function LessonView({ courseId, lessonId }: { courseId: string; lessonId:
   });
 
   const markComplete = () => {
-    if (!lesson || courseId === '') return;
+    if (!lesson || courseId === '' || !account) return;
     const record = {
       courseId,
       lessonId: lesson.id,
@@ -61,7 +63,7 @@ export function LessonView({ courseId, lessonId }: { courseId: string; lessonId:
       score: 100,
       completedAt: Date.now(),
     };
-    fireAndForget(recordProgress(store, record), 'Recording the lesson as complete');
+    fireAndForget(recordProgress(store, account, record), 'Recording the lesson as complete');
   };
 
   const content = lesson?.content ?? '';

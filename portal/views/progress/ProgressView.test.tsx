@@ -4,9 +4,10 @@ import { afterEach, describe, expect, test } from 'vitest';
 import type { LocalStore } from '../../data/store/local-store';
 import { LocalStoreContext } from '../../data/store/page-store';
 import type { AssessmentResult } from '../../data/store/schema';
-import { course, freshStore, progressRow } from '../../../tests/unit-support/store-fixtures';
+import { ACCOUNT, putDownloaded, course, freshStore, progressRow } from '../../../tests/unit-support/store-fixtures';
 import { ProgressView } from './ProgressView';
 import { resultDate } from './result-date';
+import { AccountContext } from '../../data/session/account-context';
 
 afterEach(cleanup);
 
@@ -15,13 +16,15 @@ const EMPTY_TEXT = 'No downloaded courses yet. Download a course to start tracki
 function show(store: LocalStore) {
   return render(
     <LocalStoreContext.Provider value={store}>
+      <AccountContext.Provider value={ACCOUNT}>
       <ProgressView />
-    </LocalStoreContext.Provider>,
+    </AccountContext.Provider>
+      </LocalStoreContext.Provider>,
   );
 }
 
 function result(courseId: string, score: number, completedAt: number): Omit<AssessmentResult, 'id'> {
-  return { courseId, assessmentId: `${courseId}-${completedAt}`, answers: [], score, completedAt, synced: 0 };
+  return { owner: ACCOUNT, courseId, assessmentId: `${courseId}-${completedAt}`, answers: [], score, completedAt, synced: 0 };
 }
 
 // What a card shows, read back from the page: bar figures and the rows of both lists.
@@ -54,19 +57,32 @@ describe('ProgressView', () => {
 
   test('downloaded courses in ascending id; one without records shows both bars at 0 and no lists', async () => {
     const { store } = freshStore();
-    await store.courses.bulkPut([
-      course('7', { title: 'Fractions', downloadedAt: 1 }),
-      course('12', { title: 'Cells', downloadedAt: 2 }),
-      course('3', { title: 'Rivers' }),
-    ]);
+    await putDownloaded(store, course('7', { title: 'Fractions', downloadedAt: 1 }));
+    await putDownloaded(store, course('12', { title: 'Cells', downloadedAt: 2 }));
+    await store.courses.put(course('3', { title: 'Rivers' }));
     show(store);
     await waitFor(() => expect(cardTitles()).toEqual(['Cells', 'Fractions']));
     expect(card('Fractions')).toEqual({ completion: '0', avgScore: '0', topics: null, history: null });
   });
 
+  test('another account\'s downloads, records and results on the same computer are not shown', async () => {
+    const { store } = freshStore();
+    await putDownloaded(store, course('7', { title: 'Fractions' }));
+    await putDownloaded(store, course('40', { title: 'Weather' }), 'student-2');
+    // The course row's own download time, from before accounts were told apart, is nobody's.
+    await store.courses.put(course('3', { title: 'Rivers', downloadedAt: 5 }));
+    await store.progress.put(progressRow('7', 'theirs', { owner: 'student-2', completionPercent: 50, score: 10 }));
+    await store.progress.put(progressRow('40', 'theirs', { owner: 'student-2' }));
+    await store.assessments.put({ ...result('7', 90, Date.UTC(2025, 0, 1, 12)), owner: 'student-2' });
+    await store.progress.put(progressRow('7', 'mine', { score: 80 }));
+    show(store);
+    await waitFor(() => expect(cardTitles()).toEqual(['Fractions']));
+    await waitFor(() => expect(card('Fractions')).toEqual({ completion: '100', avgScore: '80', topics: [['Topic mine', '100% complete · 80% score']], history: null }));
+  });
+
   test('assessment completions are topics too and count in both figures; a lesson done twice shows twice', async () => {
     const { store } = freshStore();
-    await store.courses.put(course('7', { title: 'Fractions', downloadedAt: 1 }));
+    await putDownloaded(store, course('7', { title: 'Fractions', downloadedAt: 1 }));
     await store.progress.put(progressRow('7', 'l1', { topic: 'Halves' }));
     await store.progress.put(progressRow('99', 'l1', { topic: 'Other course' }));
     await store.progress.put(progressRow('7', 'assessment', { topic: 'Assessment', score: 67 }));
@@ -88,7 +104,7 @@ describe('ProgressView', () => {
 
   test('follows new records, results, sync marks and downloads while on screen', async () => {
     const { store } = freshStore();
-    await store.courses.put(course('7', { title: 'Fractions', downloadedAt: 1 }));
+    await putDownloaded(store, course('7', { title: 'Fractions', downloadedAt: 1 }));
     show(store);
     await waitFor(() => expect(cardTitles()).toEqual(['Fractions']));
 
@@ -99,7 +115,7 @@ describe('ProgressView', () => {
     await store.assessments.put(result('7', 40, Date.UTC(2025, 0, 2, 12)));
     await waitFor(() => expect(card('Fractions').history).toEqual([[resultDate(Date.UTC(2025, 0, 2, 12)), '40%']]));
 
-    await store.courses.put(course('3', { title: 'Rivers', downloadedAt: 5 }));
+    await putDownloaded(store, course('3', { title: 'Rivers', downloadedAt: 5 }));
     await waitFor(() => expect(cardTitles()).toEqual(['Rivers', 'Fractions']));
   });
 });

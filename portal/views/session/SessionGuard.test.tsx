@@ -20,6 +20,12 @@ vi.mock('../../data/server/server-calls', async (importOriginal) => ({
 
 afterEach(cleanup);
 
+// A session as a sign-in leaves it: the account beside the token.
+function signedIn() {
+  window.localStorage.setItem('auth_account', '1');
+  window.localStorage.setItem('auth_token', 'jwt');
+}
+
 function renderPortalAt(path: string) {
   window.history.replaceState(null, '', path);
   return render(
@@ -52,7 +58,7 @@ describe('SessionGuard', () => {
   });
 
   it('with a token shows the frame, and reads the token once while moving between guarded routes', async () => {
-    window.localStorage.setItem('auth_token', 'jwt');
+    signedIn();
     const { container } = renderPortalAt('/courses');
     await settle();
     expect(container.querySelector('[data-route="courses"]')).not.toBeNull();
@@ -66,7 +72,7 @@ describe('SessionGuard', () => {
   });
 
   it('decides anew when the guarded layout is shown again after sign-in or an unmatched path', async () => {
-    window.localStorage.setItem('auth_token', 'jwt');
+    signedIn();
     const { container } = renderPortalAt('/login');
     act(() => navigate('/courses'));
     await settle();
@@ -88,8 +94,22 @@ describe('SessionGuard', () => {
     expect(window.location.pathname).toBe('/nowhere');
   });
 
+  // Sessions stored before accounts were kept: the student signs in again, once.
+  it.each([
+    ['read from the storage', null],
+    ['told by the shell', true],
+  ] as const)('a token without an account (%s) ends the session and goes to /login', async (_case, hint) => {
+    window.localStorage.setItem('auth_token', 'jwt-from-before');
+    vi.mocked(takeStoredTokenHint).mockReturnValueOnce(hint);
+    const { container } = renderPortalAt('/progress');
+    await settle();
+    expect(window.location.pathname).toBe('/login');
+    expect(container.querySelector('header')).toBeNull();
+    expect(window.localStorage.getItem('auth_token')).toBeNull();
+  });
+
   it('treats a storage that cannot be read as signed out', async () => {
-    window.localStorage.setItem('auth_token', 'jwt');
+    signedIn();
     vi.mocked(getToken).mockRejectedValueOnce(new Error('storage unavailable'));
     const logged = vi.spyOn(console, 'error').mockImplementation(() => {});
     renderPortalAt('/progress');
@@ -100,7 +120,7 @@ describe('SessionGuard', () => {
   });
 
   it('"/" with a token redirects to /courses, replacing the entry', async () => {
-    window.localStorage.setItem('auth_token', 'jwt');
+    signedIn();
     const entries = window.history.length;
     const { container } = renderPortalAt('/');
     await settle();
@@ -120,8 +140,10 @@ describe('SessionGuard', () => {
       cleanup();
       vi.mocked(takeStoredTokenHint).mockReturnValueOnce(hint);
       // Deliberately the opposite in the page's storage: the hint alone decides.
-      if (hint) window.localStorage.removeItem('auth_token');
-      else window.localStorage.setItem('auth_token', 'jwt');
+      if (hint) {
+        window.localStorage.removeItem('auth_token');
+        window.localStorage.setItem('auth_account', '1');
+      } else signedIn();
       const { container } = renderPortalAt('/courses');
       // No waiting: decided within the first render.
       expect(window.location.pathname, String(hint)).toBe(path);

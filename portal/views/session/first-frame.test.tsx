@@ -45,7 +45,10 @@ describe('the first frame of the portal', () => {
     ['/', 'jwt', '/courses', '[data-route="courses"]'],
     ['/progress', 'jwt', '/progress', '[data-route="progress"]'],
   ])('at %s with token %s shows %s already (no empty frame first)', async (path, token, shownPath, selector) => {
-    if (token) window.localStorage.setItem('auth_token', token);
+    if (token) {
+      window.localStorage.setItem('auth_account', '1');
+      window.localStorage.setItem('auth_token', token);
+    }
     const page = startPortalAt(path);
     await untilBeforeTheFirstFrame();
     expect(window.location.pathname).toBe(shownPath);

@@ -1,7 +1,7 @@
 export type SyncStatusTextLine =
   | { readonly kind: 'failed'; readonly message: string }
   | { readonly kind: 'unsent'; readonly count: number }
-  | { readonly kind: 'synced'; readonly at: number };
+  | { readonly kind: 'synced'; readonly at: number; readonly refused?: readonly string[] };
 
 function lineText(line: SyncStatusTextLine, locale?: string): string {
   switch (line.kind) {
@@ -9,8 +9,13 @@ function lineText(line: SyncStatusTextLine, locale?: string): string {
       return `Sync failed: ${line.message}`;
     case 'unsent':
       return `${line.count} not synced`;
-    case 'synced':
-      return `Synced ${new Intl.DateTimeFormat(locale, { hour: 'numeric', minute: '2-digit' }).format(new Date(line.at))}`;
+    case 'synced': {
+      const time = `Synced ${new Intl.DateTimeFormat(locale, { hour: 'numeric', minute: '2-digit' }).format(new Date(line.at))}`;
+      // Courses the server no longer gives this account could not be refreshed: named, so the
+      // student knows why they stay as they were.
+      const refused = line.refused ?? [];
+      return refused.length === 0 ? time : `${time} · Not available to you: ${refused.join(', ')}`;
+    }
   }
 }
 

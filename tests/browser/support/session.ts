@@ -6,9 +6,19 @@ export async function openBlankPortalPage(page: Page): Promise<void> {
   await page.goto('/nowhere');
 }
 
-export async function storeToken(page: Page, token = 'test-token'): Promise<void> {
+// The account the demo student's sign-in names (the server's user id, as text).
+export const DEMO_ACCOUNT = '1';
+
+// A session as a sign-in leaves it: the token with its account beside it.
+export async function storeToken(page: Page, token = 'test-token', account = DEMO_ACCOUNT): Promise<void> {
   await openBlankPortalPage(page);
-  await page.evaluate((value) => window.localStorage.setItem('auth_token', value), token);
+  await page.evaluate(
+    ([value, owner]) => {
+      window.localStorage.setItem('auth_account', owner);
+      window.localStorage.setItem('auth_token', value);
+    },
+    [token, account] as const,
+  );
 }
 
 export async function storedToken(page: Page): Promise<string | null> {

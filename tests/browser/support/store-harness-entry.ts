@@ -4,8 +4,9 @@
 import { recordProgress } from '../../../portal/data/progress/progress-tracker';
 import { startLiveQuery } from '../../../portal/data/store/live-query';
 import { LocalStore } from '../../../portal/data/store/local-store';
+import { claimUnclaimedRows } from '../../../portal/data/store/unclaimed-rows';
 
-const storeModules = { LocalStore, startLiveQuery, recordProgress };
+const storeModules = { LocalStore, startLiveQuery, recordProgress, claimUnclaimedRows };
 
 export type StoreModules = typeof storeModules;
 

@@ -1,0 +1,123 @@
+// A database written by version 1 of the store, opened by the current one: every row is still
+// there with every member it had; progress records and assessment results gain only their
+// owner, the unclaimed one; and the first account that signs in afterwards takes them all.
+import { IDBFactory } from 'fake-indexeddb';
+import { describe, expect, test, vi } from 'vitest';
+import { LocalStore } from './local-store';
+import { UNCLAIMED_OWNER } from './schema';
+import { Table } from './table';
+import { claimUnclaimedRows } from './unclaimed-rows';
+import { downloadRow, rawRead } from '../../../tests/unit-support/store-fixtures';
+
+// The tables as version 1 declared them: primary key ("++" when assigned), then the indexes.
+const VERSION_1_TABLES: Record<string, string> = {
+  courses: 'id, grade, subject',
+  lessons: 'id, courseId, order',
+  questions: 'id, courseId, lessonId, assessmentId',
+  answers: 'id, questionId',
+  progress: '++id, courseId, lessonId, synced',
+  assessments: '++id, courseId, assessmentId, synced',
+  media: 'url, cachedAt',
+};
+
+// Rows in every table, as version 1 stored them (members nobody reads included).
+const VERSION_1_ROWS: Record<string, object[]> = {
+  courses: [
+    { id: '12', title: 'Cells', grade: '7', subject: 'Science', downloadedAt: 1_700_000_000_000, extra: { kept: true } },
+    { id: '3', title: 'Rivers', grade: 5, subject: 'History' },
+  ],
+  lessons: [{ id: '1201', courseId: '12', order: 1, title: 'The cell', content: '<p>x</p>', mediaUrls: ['https://h/a.pdf'], downloadedAt: 1_700_000_000_000 }],
+  questions: [{ id: '12-q1', courseId: '12', lessonId: null, assessmentId: 7, text: 'What?', mediaUrl: 'https://h/q.png' }],
+  answers: [{ id: '12-a1', questionId: '12-q1', text: 'This', isCorrect: true }],
+  progress: [
+    { id: 1, courseId: '12', lessonId: '1201', subject: '', topic: 'The cell', completionPercent: 100, score: 100, completedAt: 10, synced: 1 },
+    { id: 2, courseId: '12', lessonId: 'assessment', subject: '', topic: 'Assessment', completionPercent: 100, score: 50, completedAt: 20, synced: 0 },
+  ],
+  assessments: [
+    { id: 1, courseId: '12', assessmentId: '12-20', answers: [{ questionId: '12-q1', answerId: '', correct: false }], score: 50, completedAt: 20, synced: 0 },
+  ],
+  media: [{ url: 'https://h/a.pdf', blob: new Uint8Array([37, 80, 68, 70]), cachedAt: 30, mimeType: 'application/pdf' }],
+};
+
+function writeVersion1(factory: IDBFactory): Promise<void> {
+  return new Promise((resolve, reject) => {
+    const open = factory.open('LearningAppDB', 1);
+    open.onupgradeneeded = () => {
+      for (const [name, declaration] of Object.entries(VERSION_1_TABLES)) {
+        const [key, ...indexes] = declaration.split(', ') as [string, ...string[]];
+        const store = open.result.createObjectStore(name, { keyPath: key.replace('++', ''), autoIncrement: key.startsWith('++') });
+        for (const index of indexes) store.createIndex(index, index);
+      }
+    };
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const database = open.result;
+      const transaction = database.transaction(Object.keys(VERSION_1_ROWS), 'readwrite');
+      for (const [name, rows] of Object.entries(VERSION_1_ROWS)) for (const row of rows) transaction.objectStore(name).put(row);
+      transaction.oncomplete = () => {
+        database.close();
+        resolve();
+      };
+      transaction.onerror = () => reject(transaction.error);
+    };
+  });
+}
+
+const unclaimed = (row: object) => ({ ...row, owner: UNCLAIMED_OWNER });
+
+describe('upgrading a version 1 database', () => {
+  test('keeps every row with every member; the owner is the only addition, and courses become unclaimed download rows', async () => {
+    const factory = new IDBFactory();
+    await writeVersion1(factory);
+    const store = new LocalStore({ factory });
+    await store.courses.toArray();
+
+    for (const name of ['courses', 'lessons', 'questions', 'answers', 'media']) {
+      expect(await rawRead(factory, name), name).toEqual(VERSION_1_ROWS[name]);
+    }
+    expect(await rawRead(factory, 'progress')).toEqual(VERSION_1_ROWS.progress!.map(unclaimed));
+    expect(await rawRead(factory, 'assessments')).toEqual(VERSION_1_ROWS.assessments!.map(unclaimed));
+    expect(await rawRead(factory, 'downloads')).toEqual([
+      downloadRow('12', { owner: UNCLAIMED_OWNER, downloadedAt: 1_700_000_000_000, listed: 1 }),
+      { key: [UNCLAIMED_OWNER, '3'], owner: UNCLAIMED_OWNER, courseId: '3', listed: 1 },
+    ]);
+    // Assigned keys go on from where version 1 left them.
+    const { id: _first, ...copy } = VERSION_1_ROWS.progress![0] as { id: number };
+    expect(await store.progress.put({ ...copy, owner: 'a' } as never)).toBe(3);
+  });
+
+  test('the first account to sign in takes every unclaimed row in one go; the next finds none', async () => {
+    const factory = new IDBFactory();
+    await writeVersion1(factory);
+    const store = new LocalStore({ factory });
+    // This account already downloaded course 12 after the upgrade, later than the old download.
+    await store.downloads.put(downloadRow('12', { owner: 'first', downloadedAt: 1_800_000_000_000, listed: 1 }));
+
+    await claimUnclaimedRows(store, 'first');
+    await claimUnclaimedRows(store, 'second');
+
+    const owned = (row: object) => ({ ...row, owner: 'first' });
+    expect(await rawRead(factory, 'progress')).toEqual(VERSION_1_ROWS.progress!.map(owned));
+    expect(await rawRead(factory, 'assessments')).toEqual(VERSION_1_ROWS.assessments!.map(owned));
+    expect(await rawRead(factory, 'downloads')).toEqual([
+      downloadRow('12', { owner: 'first', downloadedAt: 1_700_000_000_000, listed: 1 }),
+      { key: ['first', '3'], owner: 'first', courseId: '3', listed: 1 },
+    ]);
+    expect(await store.progress.where('owner+synced').equals(['first', 0]).toArray()).toEqual([owned(VERSION_1_ROWS.progress![1]!)]);
+    expect(await store.progress.where('owner').equals('second').toArray()).toEqual([]);
+  });
+
+  test('a claim that fails part-way keeps every row unclaimed', async () => {
+    const factory = new IDBFactory();
+    await writeVersion1(factory);
+    const store = new LocalStore({ factory });
+    await expect(claimUnclaimedRows(store, '')).rejects.toThrow('empty account');
+    // The progress and assessment rows are already rewritten when the download rows fail.
+    const failing = vi.spyOn(Table.prototype, 'delete').mockRejectedValue(new Error('storage full'));
+    await expect(claimUnclaimedRows(store, 'first')).rejects.toThrow('storage full');
+    failing.mockRestore();
+    expect(await rawRead(factory, 'progress')).toEqual(VERSION_1_ROWS.progress!.map(unclaimed));
+    expect(await rawRead(factory, 'assessments')).toEqual(VERSION_1_ROWS.assessments!.map(unclaimed));
+    expect((await rawRead<{ owner: string }>(factory, 'downloads')).map((row) => row.owner)).toEqual([UNCLAIMED_OWNER, UNCLAIMED_OWNER]);
+  });
+});
