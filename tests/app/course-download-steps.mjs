@@ -71,11 +71,12 @@ export function storage(session, courseId) {
       const read = (table, fn) => new Promise((resolve, reject) => { const r = fn(db.transaction(table).objectStore(table)); r.onsuccess = () => resolve(r.result); r.onerror = () => reject(r.error); });
       try {
         const media = await read('media', (s) => s.getAllKeys());
-        const course = await read('courses', (s) => s.get(courseId));
+        // Which account downloaded a course is kept beside the course, not in its row.
+        const downloads = await read('downloads', (s) => s.index('courseId').getAll(courseId));
         const lessons = await read('lessons', (s) => s.index('courseId').getAll(courseId));
         const cached = (await (await caches.open('learning-media-v1')).keys()).map((r) => r.url);
         db.close();
-        done({ media: media.sort(), cached: cached.sort(), downloaded: Boolean(course && course.downloadedAt), lessons: lessons.length });
+        done({ media: media.sort(), cached: cached.sort(), downloaded: downloads.some((row) => typeof row.downloadedAt === 'number'), lessons: lessons.length });
       } catch (error) {
         done({ error: String(error) });
       }

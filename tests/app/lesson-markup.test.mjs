@@ -111,8 +111,8 @@ test('hostile lesson markup stays inside the lesson in the real web view', async
   app = await RunningApp.launch(makeHome());
   const { session } = app;
   await waitFor(async () => (await session.currentUrl()) === `${appOrigin}/login`, { what: 'the sign-in page' });
-  // The lesson page reads only the local store; a token is enough to pass the guard.
-  await session.executeAsync('const done = arguments[0]; window.__QUILLORN_HOST__.sessionToken.set("local-only").then(() => done(true));');
+  // The lesson page reads only the local store; a token with its account passes the guard.
+  await session.executeAsync('const done = arguments[0]; localStorage.setItem("auth_account", "1"); window.__QUILLORN_HOST__.sessionToken.set("local-only").then(() => done(true));');
   // Opening the portal once creates the database.
   await goInside(session, '/courses/c1/lessons/none');
   await waitFor(() => session.execute('return document.querySelector("main .lesson-view__title")?.textContent === "Lesson"'), { what: 'the empty lesson page' });

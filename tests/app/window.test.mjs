@@ -62,7 +62,7 @@ test('the page is 1200 × 800 at start, cannot shrink below 800 × 600 and has n
 
 test('a history-style path loaded afresh gets the host document', async () => {
   // With a session the guarded path stays where it is, so the reload really asks for it.
-  await app.session.execute('localStorage.setItem("auth_token", "window-test-token")');
+  await app.session.execute('localStorage.setItem("auth_account", "1"); localStorage.setItem("auth_token", "window-test-token")');
   await app.session.navigate(`${appOrigin}/courses/abc`);
   await app.waitForPortal();
   await app.session.refresh();
@@ -71,7 +71,7 @@ test('a history-style path loaded afresh gets the host document', async () => {
     'return [location.pathname, document.title, document.querySelector("#root h1")?.textContent ?? null]',
   );
   assert.deepEqual(page, ['/courses/abc', 'Redazed Ezoreviv Odi', 'Student Portal']);
-  await app.session.execute('localStorage.removeItem("auth_token")');
+  await app.session.execute('localStorage.removeItem("auth_token"); localStorage.removeItem("auth_account")');
 });
 
 test('Ctrl with plus, minus or zero does not zoom, and the page still sees the keys', async () => {

@@ -1,6 +1,7 @@
 import AxeBuilder from '@axe-core/playwright';
 import type { Page } from '@playwright/test';
 import { expect, test, type ContentServerFixture } from './support/content-server';
+import { DEMO_ACCOUNT } from './support/session';
 import {
   corsFor,
   goInside,
@@ -94,6 +95,8 @@ test('"Mark as Complete" pressed twice records two lesson-completion records', a
   rows.forEach((row, index) => {
     expect(row).toEqual({
       id: index + 1,
+      // The signed-in student's.
+      owner: DEMO_ACCOUNT,
       courseId: '7',
       lessonId: '10',
       subject: '',
