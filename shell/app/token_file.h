@@ -2,7 +2,8 @@
 
 // The session token's file, where no secret service answers: one file in the data
 // folder, readable and writable by the user alone, replaced whole on every write so a
-// crash leaves either the old token or the new one.
+// crash leaves either the old token or the new one. Linux only (token_file_posix.cpp):
+// Windows writes no token in the clear (token_file_win32.cpp refuses).
 
 #include "result.h"
 

@@ -140,9 +140,14 @@ private:
 
 } // namespace
 
-std::unique_ptr<SecretStore> make_desktop_secret_store(std::string label, std::string profile)
+std::unique_ptr<SecretStore> make_desktop_secret_store(std::string label, const std::filesystem::path& profile)
 {
-    return std::make_unique<DesktopSecretStore>(std::move(label), std::move(profile));
+    return std::make_unique<DesktopSecretStore>(std::move(label), profile.string());
+}
+
+std::vector<std::filesystem::path> desktop_secret_store_files(const std::filesystem::path&)
+{
+    return {};
 }
 
 } // namespace quillorn::platform

@@ -9,10 +9,6 @@ TEST_F(ConfinedPath, StaysInsideTheDataFolderAndOutOfTheWebViewsParts)
 {
     auto root = m_path / "com.quillorn.app";
     std::filesystem::create_directories(root / "web-data");
-    std::filesystem::create_directories(m_path / "elsewhere");
-    // Links that lead out of the folder, or into the profile, from an innocent name.
-    std::filesystem::create_directory_symlink(m_path / "elsewhere", root / "outside");
-    std::filesystem::create_directory_symlink(root / "web-data", root / "profile");
     const ConfinedFolder folder { root, { root / "web-data", root / "web-cache" } };
 
     const std::pair<const char*, const char*> allowed[] = {
@@ -41,11 +37,27 @@ TEST_F(ConfinedPath, StaysInsideTheDataFolderAndOutOfTheWebViewsParts)
         "web-data/localstorage/x.sqlite3",
         "./web-cache/CacheStorage/salt",
         "x/../web-data/y",
-        "outside/store.json",
-        "profile/x.json",
     };
     for (const char* requested : refused)
         EXPECT_FALSE(confine_path(folder, requested)) << requested;
+}
+
+TEST_F(ConfinedPath, LinksLeadNeitherOutNorIntoTheProfile)
+{
+    auto root = m_path / "com.quillorn.app";
+    std::filesystem::create_directories(root / "web-data");
+    std::filesystem::create_directories(m_path / "elsewhere");
+    // Links that lead out of the folder, or into the profile, from an innocent name.
+    std::error_code error;
+    std::filesystem::create_directory_symlink(m_path / "elsewhere", root / "outside", error);
+    if (error)
+        GTEST_SKIP() << "no symbolic links can be made here: " << error.message();
+    std::filesystem::create_directory_symlink(root / "web-data", root / "profile");
+    const ConfinedFolder folder { root, { root / "web-data", root / "web-cache" } };
+
+    EXPECT_TRUE(confine_path(folder, "store.json"));
+    EXPECT_FALSE(confine_path(folder, "outside/store.json"));
+    EXPECT_FALSE(confine_path(folder, "profile/x.json"));
 }
 
 // What Windows makes of a name is refused on every platform: a store path must mean the

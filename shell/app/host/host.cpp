@@ -37,6 +37,8 @@ void Host::register_services(const DataFolder& folder, const platform::UserFolde
     // the session token's file or the instance lock: a store opened on one of them would
     // be written back at exit over what it holds.
     ConfinedFolder confined { folder.root, { folder.web_data, folder.web_cache, folder.root / session_token_file, folder.root / "instance.lock" } };
+    for (auto& file : platform::desktop_secret_store_files(folder.root))
+        confined.off_limits.push_back(std::move(file));
     std::string application(application_identifier);
 
     m_events.set_delivery([this](std::string_view window_label, const std::string& message) {
@@ -68,7 +70,7 @@ void Host::register_services(const DataFolder& folder, const platform::UserFolde
 
     // Beyond the grant's services: the session token, protected at rest.
     m_session_token = std::make_unique<SessionTokenService>(
-        platform::make_desktop_secret_store(std::string(product_name) + " session", folder.root.string()),
+        platform::make_desktop_secret_store(std::string(product_name) + " session", folder.root),
         folder.root / session_token_file,
         [](std::string_view warning) { std::cerr << "quillorn: " << warning << std::endl; });
     m_session_token->register_commands(m_registry);
