@@ -27,9 +27,28 @@ packages=(
   # the demo content server makes its sample media at its first start: video, audio and
   # pictures with ffmpeg, spoken sentences with espeak-ng, PDF documents with groff
   ffmpeg espeak-ng groff
+  # the Windows build (scripts/build-windows.sh): the cross compiler and resource compiler,
+  # the icon maker, the installer maker; its tests: Wine (64-bit only) and pefile for
+  # Debian's /usr/bin/python3. Brotli's source comes with apt-get source (dpkg-dev above),
+  # GoogleTest's from googletest above.
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 icoutils nsis wine64 python3-pefile
 )
 if ! command -v node >/dev/null 2>&1; then
   packages+=(nodejs npm)
+fi
+
+# The Windows build fetches Brotli's Debian source package (cmake/WindowsDependencies.cmake).
+source_entry=/etc/apt/sources.list.d/quillorn-deb-src.sources
+source_entry_text='Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg'
+update_needed=false
+if [[ "$(cat "$source_entry" 2>/dev/null)" != "$source_entry_text" ]]; then
+  echo "install-deps: adding the bookworm source packages to apt ($source_entry)"
+  printf '%s\n' "$source_entry_text" >"$source_entry"
+  update_needed=true
 fi
 
 missing=()
@@ -38,11 +57,20 @@ for package in "${packages[@]}"; do
     missing+=("$package")
   fi
 done
-if ((${#missing[@]})); then
-  echo "install-deps: installing ${missing[*]}"
+if ((${#missing[@]})) || $update_needed; then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -q
+fi
+if ((${#missing[@]})); then
+  echo "install-deps: installing ${missing[*]}"
   apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# The Windows build restores the WebView2 SDK from NuGet with the .NET SDK, which is no
+# Debian package.
+if ! command -v dotnet >/dev/null 2>&1; then
+  echo "install-deps: the .NET SDK (the dotnet command) is missing; the Windows build needs it to restore the WebView2 SDK from NuGet. Install the .NET SDK and run this again." >&2
+  exit 1
 fi
 
 scripts/npm-ci-if-needed.sh

@@ -11,6 +11,10 @@ cmake --build build
 echo "== shell unit tests"
 ctest --test-dir build --output-on-failure
 
+echo "== Windows build, its unit suites, the exe's resources and the installer under Wine"
+scripts/build-windows.sh
+ctest --test-dir build/windows --output-on-failure -j2
+
 echo "== fuzzing the asset server"
 scripts/fuzz-asset-server.sh 30
 

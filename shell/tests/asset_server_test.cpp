@@ -87,7 +87,8 @@ TEST_F(EmbeddedCatalogue, ResourcesCarryTheirTypeAndNoPolicy)
 // policy, or markup inside it could run its own scripts.
 TEST_F(EmbeddedCatalogue, EveryAnswerServedAsADocumentCarriesThePolicy)
 {
-    const auto expected_policy = server.respond(app + "/").header("Content-Security-Policy");
+    // A copy: header() views into the response, which is gone after this statement.
+    const std::string expected_policy { server.respond(app + "/").header("Content-Security-Policy") };
     ASSERT_FALSE(expected_policy.empty());
     int documents_outside_html_keys = 0;
     for (const auto& file : embedded_asset_catalogue().files) {

@@ -71,19 +71,20 @@ bool is_script(const std::string& key)
     return key.ends_with(".js") || key.ends_with(".mjs");
 }
 
-// Octal escapes are always three digits, so no following character can extend them;
-// string literals compile far faster than a brace list with one element per byte.
-void write_bytes_literal(std::ostream& out, std::string_view bytes)
+// A brace list of character literals, not one string literal: MSVC refuses string
+// literals over 64 KB. For today's catalogue (about 50 KB stored) GCC compiles both forms
+// equally fast; at several megabytes the list takes several times longer.
+void write_bytes_array(std::ostream& out, std::string_view bytes)
 {
-    static const char* const octal = "01234567";
-    constexpr size_t bytes_per_line = 96;
+    static const char* const hex = "0123456789abcdef";
+    constexpr size_t bytes_per_line = 24;
     for (size_t i = 0; i < bytes.size(); i += bytes_per_line) {
-        out << "    \"";
+        out << "    ";
         for (size_t k = i; k < std::min(bytes.size(), i + bytes_per_line); ++k) {
             auto c = static_cast<unsigned char>(bytes[k]);
-            out << '\\' << octal[(c >> 6) & 7] << octal[(c >> 3) & 7] << octal[c & 7];
+            out << "'\\x" << hex[c >> 4] << hex[c & 15] << "',";
         }
-        out << "\"\n";
+        out << "\n";
     }
 }
 
@@ -157,11 +158,11 @@ int main(int argc, char** argv)
             << "#include \"asset_catalogue.h\"\n\n"
             << "#include <array>\n\n"
             << "namespace quillorn {\n\nnamespace {\n\n"
-            << "constexpr char stored_bytes[] =\n";
-        write_bytes_literal(out, blob);
+            << "constexpr char stored_bytes[] = {\n";
+        write_bytes_array(out, blob);
         if (blob.empty())
-            out << "    \"\"\n";
-        out << ";\n\n";
+            out << "    '\\0',\n";
+        out << "};\n\n";
         out << "constexpr CatalogueFile files[] = {\n";
         for (size_t i = 0; i < files.size(); ++i) {
             out << "    { " << quoted(files[i].key) << ", std::string_view(stored_bytes + " << ranges[i].first << ", "
