@@ -285,9 +285,11 @@ test('a student downloads a course, studies, takes the assessment, sees the prog
   await waitFor(async () => (await header(session)).sync === 'enabled', { what: 'the sync to end' });
   await app.screenshotWhenDrawn('journey-17-synced');
 
+  // Every member as stored but the owner, which stays on the computer (the token names the account).
+  const sent = (rows) => rows.map(({ owner, ...members }) => (assert.equal(owner, '1'), members));
   const uploads = await server.control('GET', '/__control/uploads');
-  assert.deepEqual(uploads.progress.map((batch) => batch.records), [progress]);
-  assert.deepEqual(uploads.assessments.map((batch) => batch.records), [results]);
+  assert.deepEqual(uploads.progress.map((batch) => batch.records), [sent(progress)]);
+  assert.deepEqual(uploads.assessments.map((batch) => batch.records), [sent(results)]);
   const afterFirst = await uploadRequests();
   assert.deepEqual(
     { progress: afterFirst.progress - beforeSync.progress, assessments: afterFirst.assessments - beforeSync.assessments },

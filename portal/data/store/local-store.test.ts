@@ -455,3 +455,15 @@ describe('transactions', () => {
     await expect(store.transaction(['grades' as 'courses'], async () => 1)).rejects.toThrow('Unknown table "grades"');
   });
 });
+
+describe('a filtered selection', () => {
+  test('reads through the index and keeps only what passes; modify rewrites only those', async () => {
+    const { store } = freshStore();
+    for (const [owner, synced] of [['a', 0], ['b', 0], ['a', 0], ['a', 1], ['a', 0]] as const) await store.progress.put(progressRow('c1', 'l', { owner, synced }));
+    const unsentOfA = () => store.progress.where('owner+synced').equals(['a', 0]);
+    expect((await unsentOfA().toArray()).map((row) => row.id)).toEqual([1, 3, 5]);
+    expect((await unsentOfA().filter((row) => row.id !== 3).filter((row) => row.id > 1).toArray()).map((row) => row.id)).toEqual([5]);
+    expect(await unsentOfA().filter((row) => row.id !== 3).modify({ synced: 1 })).toBe(2);
+    expect((await store.progress.toArray()).map((row) => [row.id, row.synced])).toEqual([[1, 1], [2, 0], [3, 0], [4, 1], [5, 1]]);
+  });
+});

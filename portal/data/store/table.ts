@@ -147,8 +147,18 @@ export class Selection<N extends TableName> {
     private readonly values: readonly unknown[],
     private readonly context: OperationContext,
     private readonly operation: 'equals' | 'anyOf',
+    // Records read that fail it are left out of the selection.
+    private readonly test: ((row: RowOf<N>) => boolean) | null = null,
   ) {
     this.shape = tableShape(table);
+  }
+
+  // The same selection narrowed to the records for which the test holds. The index is read
+  // as before; the test runs on what it gives, so it costs nothing in requests.
+  filter(test: (row: RowOf<N>) => boolean): Selection<N> {
+    const previous = this.test;
+    const combined = previous ? (row: RowOf<N>) => previous(row) && test(row) : test;
+    return new Selection(this.table, this.field, this.values, this.context, this.operation, combined);
   }
 
   toArray(): Promise<RowOf<N>[]> {
@@ -222,7 +232,7 @@ export class Selection<N extends TableName> {
       rows = parts.length === 1 ? (parts[0] as RowOf<N>[]) : parts.flat();
     }
     if (readSet) readSet.keys(this.table, rows.map((row) => (row as unknown as Fields)[this.shape.primaryKey] as StoreKey));
-    return rows;
+    return this.test ? rows.filter(this.test) : rows;
   }
 }
 

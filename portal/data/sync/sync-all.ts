@@ -13,6 +13,7 @@ import { accountCourses, isDownloadedBy } from '../courses/account-courses';
 import { ApiError } from '../server/api-error';
 import { SessionEndedError, type SessionAccount } from '../session/session-account';
 import type { LocalStore } from '../store/local-store';
+import type { Changes, Selection } from '../store/table';
 import type { AssessmentResult, ProgressRecord } from '../store/schema';
 
 export interface SyncDependencies {
@@ -40,6 +41,14 @@ export function isRefusedCourse(error: unknown): boolean {
   return error instanceof ApiError && (error.status === 403 || error.status === 404);
 }
 
+// Exactly the rows sent, found among the account's unsent rows by id: a row recorded while the
+// upload was under way stays unsent for the next sync. Read through the account's own index,
+// not by id: on a shared computer one account's ids are scattered among everyone's.
+async function markSent<N extends 'progress' | 'assessments'>(unsent: Selection<N>, sent: readonly { id: number }[]): Promise<void> {
+  const ids = new Set(sent.map((row) => row.id));
+  await unsent.filter((row) => ids.has(row.id)).modify({ synced: 1 } as unknown as Changes<N>);
+}
+
 export async function syncAll(dependencies: SyncDependencies, session: SessionAccount): Promise<SyncReport> {
   const { store, uploadProgress, uploadAssessmentResults, downloadCourse } = dependencies;
   const { account } = session;
@@ -52,8 +61,7 @@ export async function syncAll(dependencies: SyncDependencies, session: SessionAc
   if (progress.length > 0) {
     stillCurrent();
     await uploadProgress(progress);
-    // By id, so that a row recorded while the upload was under way stays unsent for the next sync.
-    await store.progress.where('id').anyOf(progress.map((row) => row.id)).modify({ synced: 1 });
+    await markSent(store.progress.where('owner+synced').equals([account, 0]), progress);
   }
 
   stillCurrent();
@@ -61,7 +69,7 @@ export async function syncAll(dependencies: SyncDependencies, session: SessionAc
   if (results.length > 0) {
     stillCurrent();
     await uploadAssessmentResults(results);
-    await store.assessments.where('id').anyOf(results.map((row) => row.id)).modify({ synced: 1 });
+    await markSent(store.assessments.where('owner+synced').equals([account, 0]), results);
   }
 
   stillCurrent();
