@@ -31,11 +31,9 @@ set_source_files_properties(${GENERATED_DIR}/quillorn.rc PROPERTIES OBJECT_DEPEN
 add_executable(quillorn WIN32
   main_win32.cpp
   app_description.cpp
-  builder_thread.cpp
-  startup_failure.cpp
   ${GENERATED_DIR}/quillorn.rc)
 target_include_directories(quillorn PRIVATE . ../platform ${GENERATED_DIR})
-target_link_libraries(quillorn PRIVATE quillorn_catalogue quillorn_window_icons quillorn_platform Threads::Threads)
+target_link_libraries(quillorn PRIVATE quillorn_startup quillorn_catalogue quillorn_window_icons quillorn_platform Threads::Threads)
 target_compile_options(quillorn PRIVATE -Wall -Wextra)
 # Wide-character entry point (wWinMain); -mwindows (from WIN32 above) makes it a GUI program.
 # A release drops the symbols and the debug information MinGW's static runtime carries.

@@ -32,7 +32,8 @@ std::filesystem::path create_beside(const std::filesystem::path& folder, const s
 {
     static std::atomic<unsigned> counter { 0 };
     for (int attempt = 0; attempt < 100; ++attempt) {
-        auto name = "." + path.filename().string() + "." + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++) + ".tmp";
+        std::string name(1, '.');
+        name += path.filename().string() + "." + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++) + ".tmp";
         auto candidate = folder / name;
         file.value = CreateFileW(candidate.wstring().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file.value != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS)

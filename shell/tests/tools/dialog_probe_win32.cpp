@@ -1,13 +1,15 @@
 // Test helper for the Windows program under Wine: waits for a top-level window with the
-// given title, prints the texts of its controls one a line ("class: text"), saves a
-// picture of it for people to look at, then closes it as its Close button would.
-// usage: dialog-probe.exe TITLE PICTURE.bmp   Waits up to 60 s for the window.
-// Exit status: 0 done, 1 no such window, 2 usage error.
+// given title and prints the texts of its controls one a line ("class: text"). With
+// "close", it also saves a picture of the window for people to look at, then closes it
+// as its Close button would.
+// usage: dialog-probe.exe wait TITLE | dialog-probe.exe close TITLE PICTURE.bmp
+// Waits up to 60 s for the window. Exit status: 0 done, 1 no such window, 2 usage error.
 
 #include <windows.h>
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -87,20 +89,22 @@ bool save_picture(HWND window, const wchar_t* file)
 
 int wmain(int argc, wchar_t** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: dialog-probe TITLE PICTURE.bmp\n");
+    bool close = argc == 4 && std::wstring_view(argv[1]) == L"close";
+    if (!close && !(argc == 3 && std::wstring_view(argv[1]) == L"wait")) {
+        std::fprintf(stderr, "usage: dialog-probe wait TITLE | dialog-probe close TITLE PICTURE.bmp\n");
         return 2;
     }
+    const wchar_t* title = argv[2];
     HWND window = nullptr;
     for (int tries = 0; tries < 600 && !window; ++tries) {
-        window = FindWindowW(nullptr, argv[1]);
+        window = FindWindowW(nullptr, title);
         if (!window || !IsWindowVisible(window)) {
             window = nullptr;
             Sleep(100);
         }
     }
     if (!window) {
-        std::fprintf(stderr, "dialog-probe: no window titled %s\n", utf8(argv[1]).c_str());
+        std::fprintf(stderr, "dialog-probe: no window titled %s\n", utf8(title).c_str());
         return 1;
     }
     // Until the dialog has laid out and drawn its controls.
@@ -117,9 +121,11 @@ int wmain(int argc, wchar_t** argv)
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     std::printf("title: %s\n", utf8(text_of(window)).c_str());
     EnumChildWindows(window, print_control, 0);
-    if (!save_picture(window, argv[2]))
-        std::fprintf(stderr, "dialog-probe: the picture could not be saved\n");
     std::fflush(stdout);
+    if (!close)
+        return 0;
+    if (!save_picture(window, argv[3]))
+        std::fprintf(stderr, "dialog-probe: the picture could not be saved\n");
     PostMessageW(window, WM_CLOSE, 0, 0);
     return 0;
 }
