@@ -147,7 +147,7 @@ test('a lesson\'s headings, lists and table show their structure in the window\'
   app = await RunningApp.launch(makeHome());
   const { session } = app;
   await waitFor(async () => (await session.currentUrl()) === `${appOrigin}/login`, { what: 'the sign-in page' });
-  await session.executeAsync('const done = arguments[0]; window.__QUILLORN_HOST__.sessionToken.set("local-only").then(() => done(true));');
+  await session.executeAsync('const done = arguments[0]; localStorage.setItem("auth_account", "1"); window.__QUILLORN_HOST__.sessionToken.set("local-only").then(() => done(true));');
   await goInside(session, '/courses/c1/lessons/none');
   await waitFor(() => session.execute('return document.querySelector("main .lesson-view__title")?.textContent === "Lesson"'), { what: 'the empty lesson page' });
   assert.equal(await putLesson(session, { id: 'structured', courseId: 'c1', order: 1, title: 'Structure', content: STRUCTURED, mediaUrls: [], downloadedAt: 0 }), 'ok');
