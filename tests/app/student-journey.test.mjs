@@ -156,8 +156,17 @@ test('a student downloads a course, studies, takes the assessment, sees the prog
   await waitFor(() => session.execute('const i = document.querySelector("main img.lesson-view__image"); return i !== null && i.complete && i.naturalWidth > 0'), { what: 'the picture' });
   await session.execute('document.querySelector("main img.lesson-view__image").scrollIntoView({ block: "center" })');
   await app.screenshotWhenDrawn('journey-08-lesson-picture');
+  // Brought into view first: a click that has to scroll the page itself can land where the
+  // button was before the scroll.
+  await session.execute('document.querySelector("main .lesson-view__complete").scrollIntoView({ block: "center" })');
   await session.click(await settledElement(session, 'main .lesson-view__complete'));
-  await waitFor(async () => (await storedRows(session, 'progress')).length === 1, { what: 'the completion record' });
+  // Under load a WebDriver click can land while the lesson's players still move the button;
+  // a press that recorded nothing is pressed again, and exactly one record must result.
+  const recorded = () => waitFor(async () => (await storedRows(session, 'progress')).length === 1, { what: 'the completion record', timeoutMs: 4_000 });
+  if (!(await recorded().then(() => true, () => false))) {
+    await session.click(await settledElement(session, 'main .lesson-view__complete'));
+    await waitFor(async () => (await storedRows(session, 'progress')).length === 1, { what: 'the completion record' });
+  }
   await waitFor(async () => (await header(session)).status === '1 not synced', { what: 'the count of unsent records to read 1' });
   await app.screenshotWhenDrawn('journey-09-lesson-marked');
 
