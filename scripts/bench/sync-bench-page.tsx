@@ -51,6 +51,15 @@ const resultRow = (i: number, courses: number, owner = ACCOUNT): Omit<Assessment
 const downloadOf = (owner: string, course: Course): CourseDownload => ({ key: [owner, course.id], owner, courseId: course.id, downloadedAt: 1_700_000_000_000, listed: 1 });
 
 // Every student's rows interleaved, as students taking turns on one computer leave them.
+// Writing 110,000 rows leaves the browser's database compacting for seconds after the commit.
+// Measured at once, the side that seeded ten times more rows would time its own seeding, so
+// the shared/alone comparison lets that work finish first (portal/plain measure as before).
+const SEEDING_SETTLE_MS = 12_000;
+function afterSeeding(side: Side): Promise<void> {
+  if (side !== 'shared' && side !== 'alone') return Promise.resolve();
+  return new Promise((resolve) => setTimeout(resolve, SEEDING_SETTLE_MS));
+}
+
 async function seed(store: LocalStore, progress: number, results: number, courses: Course[], students = 1): Promise<void> {
   const owners = Array.from({ length: students }, (_, s) => `student-${s}`);
   const spread = <Row,>(count: number, make: (i: number, courses: number, owner: string) => Row) =>
@@ -108,6 +117,7 @@ async function openPlain(name: string): Promise<IDBDatabase> {
 async function benchSync(side: Side): Promise<number> {
   const store = new LocalStore({ databaseName: freshName() });
   await seed(store, 10_000, 1_000, [], side === 'shared' ? 10 : 1);
+  await afterSeeding(side);
   const database = side === 'plain' ? await openPlain(store.databaseName) : null;
   const started = performance.now();
   if (side !== 'plain') {
@@ -171,6 +181,7 @@ async function plainOverview(database: IDBDatabase, container: HTMLElement): Pro
 async function benchProgressView(side: Side, phase: 'show' | 'update'): Promise<number> {
   const store = new LocalStore({ databaseName: freshName() });
   await seed(store, 10_000, 1_000, COURSES, side === 'shared' ? 10 : 1);
+  await afterSeeding(side);
   const container = document.createElement('div');
   document.body.replaceChildren(container);
   const database = side === 'plain' ? await openPlain(store.databaseName) : null;
