@@ -4,6 +4,7 @@
 #include "user_folders.h"
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace quillorn {
@@ -28,5 +29,10 @@ struct DataFolder {
 // stay private through the process's file creation mask (see run_quillorn). On Windows
 // the user's profile folders are private already.
 [[nodiscard]] Result<DataFolder> prepare_data_folder(DataFolder);
+
+// Shared by the platform files of prepare_data_folder: the folder made if missing and
+// found to be a folder; each platform then proves it writable its own way.
+[[nodiscard]] Result<void> create_data_folder(const std::filesystem::path&);
+[[nodiscard]] std::string quoted_path(const std::filesystem::path&);
 
 } // namespace quillorn

@@ -11,25 +11,16 @@ namespace quillorn {
 
 namespace {
 
-std::string quoted(const std::filesystem::path& path)
-{
-    return "\"" + path.string() + "\"";
-}
-
 Result<void> ensure_writable_folder(const std::filesystem::path& folder)
 {
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error)
-        return Error { "the data folder " + quoted(folder) + " cannot be created: " + error.message() };
-    if (!std::filesystem::is_directory(folder, error))
-        return Error { "the data folder " + quoted(folder) + " is not a folder" };
+    if (auto created = create_data_folder(folder); !created)
+        return created;
 
     // access(W_OK) says yes to root on a read-only mount; only a real write proves it.
     std::string probe = (folder / ".write-probe-XXXXXX").string();
     int descriptor = ::mkostemp(probe.data(), O_CLOEXEC);
     if (descriptor < 0)
-        return Error { "the data folder " + quoted(folder) + " is not writable: " + std::strerror(errno) };
+        return Error { "the data folder " + quoted_path(folder) + " is not writable: " + std::strerror(errno) };
     ::close(descriptor);
     ::unlink(probe.c_str());
     return {};
@@ -56,7 +47,7 @@ Result<void> make_contents_private(const std::filesystem::path& root)
             break;
     }
     if (error)
-        return Error { "the data folder " + quoted(root) + " cannot be made private: " + error.message() };
+        return Error { "the data folder " + quoted_path(root) + " cannot be made private: " + error.message() };
     return {};
 }
 
@@ -72,7 +63,7 @@ Result<DataFolder> prepare_data_folder(DataFolder folder)
             return Error { writable.error() };
         std::filesystem::permissions(path, private_folder, error);
         if (error)
-            return Error { "the data folder " + quoted(path) + " cannot be made private: " + error.message() };
+            return Error { "the data folder " + quoted_path(path) + " cannot be made private: " + error.message() };
     }
     if (was_open) {
         if (auto made_private = make_contents_private(folder.root); !made_private)

@@ -8,32 +8,23 @@ namespace quillorn {
 
 namespace {
 
-std::string quoted(const std::filesystem::path& path)
-{
-    return "\"" + path.string() + "\"";
-}
-
 // Only a real write proves the folder writable (a read-only share, a full disk, a
 // folder redirected to a server that refuses).
 Result<void> ensure_writable_folder(const std::filesystem::path& folder)
 {
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error)
-        return Error { "the data folder " + quoted(folder) + " cannot be created: " + error.message() };
-    if (!std::filesystem::is_directory(folder, error))
-        return Error { "the data folder " + quoted(folder) + " is not a folder" };
+    if (auto created = create_data_folder(folder); !created)
+        return created;
 
     auto probe = folder / (".write-probe-" + std::to_string(GetCurrentProcessId()));
     HANDLE file = CreateFileW(probe.wstring().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (file == INVALID_HANDLE_VALUE)
-        return Error { "the data folder " + quoted(folder) + " is not writable: " + win32::error_text(GetLastError()) };
+        return Error { "the data folder " + quoted_path(folder) + " is not writable: " + win32::error_text(GetLastError()) };
     DWORD written = 0;
     bool wrote = WriteFile(file, "x", 1, &written, nullptr) && written == 1;
     DWORD code = GetLastError();
     CloseHandle(file);
     if (!wrote)
-        return Error { "the data folder " + quoted(folder) + " is not writable: " + win32::error_text(code) };
+        return Error { "the data folder " + quoted_path(folder) + " is not writable: " + win32::error_text(code) };
     return {};
 }
 
