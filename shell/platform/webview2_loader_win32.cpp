@@ -1,37 +1,25 @@
 #include "webview2_loader_win32.h"
 
+#include "win32_text.h"
+
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <utility>
 
 namespace quillorn::platform {
 
 namespace {
 
-std::string utf8(std::wstring_view text)
-{
-    if (text.empty())
-        return {};
-    int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string converted(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), converted.data(), size, nullptr, nullptr);
-    return converted;
-}
-
 // The system's text for an error code (a Windows error or an HRESULT), with the code.
 std::string system_message(DWORD code)
 {
     char number[16];
     std::snprintf(number, sizeof number, "0x%08lx", static_cast<unsigned long>(code));
-    LPWSTR buffer = nullptr;
-    DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
-    std::wstring text = length ? std::wstring(buffer, length) : std::wstring();
-    if (buffer)
-        LocalFree(buffer);
-    while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ' || text.back() == L'.'))
-        text.pop_back();
-    return text.empty() ? std::string("error ") + number : utf8(text) + " (" + number + ")";
+    std::string text = win32::error_text(code);
+    if (text == "error " + std::to_string(code))
+        return std::string("error ") + number;
+    return text + " (" + number + ")";
 }
 
 Result<std::filesystem::path> executable_folder()
@@ -66,12 +54,12 @@ Result<WebView2Loader> WebView2Loader::load()
     auto path = *folder / L"WebView2Loader.dll";
     HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (!module)
-        return Error { "cannot load " + utf8(path.wstring()) + ": " + system_message(GetLastError()) };
+        return Error { "cannot load " + win32::narrow(path.wstring()) + ": " + system_message(GetLastError()) };
     auto create = entry_point<CreateEnvironment>(module, "CreateCoreWebView2EnvironmentWithOptions");
     auto version = entry_point<GetBrowserVersion>(module, "GetAvailableCoreWebView2BrowserVersionString");
     if (!create || !version) {
         FreeLibrary(module);
-        return Error { utf8(path.wstring()) + " lacks the WebView2 loader's entry points" };
+        return Error { win32::narrow(path.wstring()) + " lacks the WebView2 loader's entry points" };
     }
     return WebView2Loader { module, create, version };
 }
@@ -105,7 +93,7 @@ Result<std::string> WebView2Loader::installed_runtime_version() const
             CoTaskMemFree(version);
         return Error { "Could not find the WebView2 Runtime: " + system_message(static_cast<DWORD>(result)) };
     }
-    std::string text = utf8(version);
+    std::string text = win32::narrow(version);
     CoTaskMemFree(version);
     return text;
 }
