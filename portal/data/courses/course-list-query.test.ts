@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { loadCourseList } from './course-list-query';
+import { CourseListUnavailableError, loadCourseList } from './course-list-query';
 import { Table } from '../store/table';
 import type { LocalStore } from '../store/local-store';
 import { ACCOUNT, course, downloadRow, freshStore, rawRead } from '../../../tests/unit-support/store-fixtures';
@@ -70,6 +70,18 @@ describe('loadCourseList', () => {
     expect(delivered.map((entry) => entry.id)).toEqual(['12', '3', '7']);
     expect(await rawRead(factory, 'courses')).toEqual(delivered);
     expect((await rawRead<{ listed: number }>(factory, 'downloads')).map((row) => row.listed)).toEqual([1, 1, 1]);
+  });
+
+  // Not an empty list: the view says the server could not be reached instead of "no courses".
+  it.each([
+    ['a failed request', async () => Promise.reject(new Error('Network Error'))],
+    ['a text instead of a list', async () => '<html>'],
+  ])('with nothing stored for the account, %s is a distinct failure, not an empty list', async (_case, fetchList) => {
+    const { store } = freshStore();
+    // Another account's course is nothing this account may be shown.
+    await store.courses.put(course('4'));
+    await store.downloads.put(downloadRow('4', { owner: 'student-2' }));
+    await expect(loadCourseList(store, ACCOUNT, fetchList)).rejects.toBeInstanceOf(CourseListUnavailableError);
   });
 
   it('a write that fails part-way delivers the snapshot taken before, and earlier writes stay', async () => {

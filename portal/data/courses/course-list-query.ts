@@ -16,6 +16,13 @@ export const COURSE_LIST_STALE_TIME_MS = 300_000;
 // The server's items as sent, or the stored rows as the account sees them (with its downloadedAt).
 export type CourseListEntry = CourseItem | Course;
 
+// The server's list could not be had and no course is stored to show instead. Not an empty
+// list: the account may well have courses, and the student should hear that the school's
+// server did not answer rather than that nothing is assigned.
+export class CourseListUnavailableError extends Error {
+  override readonly name = 'CourseListUnavailableError';
+}
+
 export async function loadCourseList(store: LocalStore, account: string, fetchList: () => Promise<unknown> = fetchCourses): Promise<CourseListEntry[]> {
   // Read before the server is asked, so the fallback never shows a half-refreshed table.
   // If the local tables cannot be read the query fails, and its retry takes over.
@@ -35,7 +42,9 @@ export async function loadCourseList(store: LocalStore, account: string, fetchLi
     await rememberListed(store, account, list.map((item) => item.id));
     return list;
   } catch (error) {
-    console.warn('showing the stored courses instead of the server\'s list:', error instanceof Error ? error.message : error);
+    const reason = error instanceof Error ? error.message : String(error);
+    if (snapshot.length === 0) throw new CourseListUnavailableError(`the server's course list could not be had and none is stored: ${reason}`);
+    console.warn('showing the stored courses instead of the server\'s list:', reason);
     return snapshot;
   }
 }
