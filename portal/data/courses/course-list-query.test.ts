@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { CourseListUnavailableError, loadCourseList } from './course-list-query';
+import { loadCourseList } from './course-list-query';
 import { Table } from '../store/table';
 import type { LocalStore } from '../store/local-store';
 import { ACCOUNT, course, downloadRow, freshStore, rawRead } from '../../../tests/unit-support/store-fixtures';
@@ -72,16 +72,20 @@ describe('loadCourseList', () => {
     expect((await rawRead<{ listed: number }>(factory, 'downloads')).map((row) => row.listed)).toEqual([1, 1, 1]);
   });
 
-  // Not an empty list: the view says the server could not be reached instead of "no courses".
+  // Not "no courses assigned": the view says the server could not be reached instead.
   it.each([
-    ['a failed request', async () => Promise.reject(new Error('Network Error'))],
-    ['a text instead of a list', async () => '<html>'],
-  ])('with nothing stored for the account, %s is a distinct failure, not an empty list', async (_case, fetchList) => {
+    ['a failed request', async () => Promise.reject(new Error('Network Error')), true],
+    ['a text instead of a list', async () => '<html>', true],
+    ['a real empty list', async () => [], false],
+  ])('with nothing stored for the account, %s gives an empty list marked unreachable: %s', async (_case, fetchList, unreachable) => {
+    quiet();
     const { store } = freshStore();
     // Another account's course is nothing this account may be shown.
     await store.courses.put(course('4'));
     await store.downloads.put(downloadRow('4', { owner: 'student-2' }));
-    await expect(loadCourseList(store, ACCOUNT, fetchList)).rejects.toBeInstanceOf(CourseListUnavailableError);
+    const delivered = await loadCourseList(store, ACCOUNT, fetchList);
+    expect([...delivered]).toEqual([]);
+    expect(delivered.serverUnreachable === true).toBe(unreachable);
   });
 
   it('a write that fails part-way delivers the snapshot taken before, and earlier writes stay', async () => {

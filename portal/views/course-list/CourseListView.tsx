@@ -1,5 +1,5 @@
-import { useContext } from 'preact/hooks';
-import { COURSE_LIST_STALE_TIME_MS, CourseListUnavailableError, coursesQueryKey, loadCourseList } from '../../data/courses/course-list-query';
+import { useContext, useEffect, useRef } from 'preact/hooks';
+import { COURSE_LIST_STALE_TIME_MS, coursesQueryKey, loadCourseList } from '../../data/courses/course-list-query';
 import { useDownloadedCourseIds } from '../../data/courses/downloaded-course-ids';
 import { useAccount } from '../../data/session/account-context';
 import { LocalStoreContext } from '../../data/store/page-store';
@@ -19,7 +19,7 @@ const NO_IDS: readonly string[] = [];
 export function CourseListView() {
   const store = useContext(LocalStoreContext);
   const account = useAccount() ?? '';
-  const { data, isLoading, error, refetch } = useQuery({
+  const { data, isLoading, refetch } = useQuery({
     queryKey: coursesQueryKey(account),
     queryFn: () => loadCourseList(store, account),
     staleTime: COURSE_LIST_STALE_TIME_MS,
@@ -30,12 +30,21 @@ export function CourseListView() {
   const downloaded = useDownloadedCourseIds();
   const lessonIds = useStoredLessonIds(data?.map((course) => course.id) ?? []);
   const online = useOnlineStatus();
+  // A list that could not be had offline is asked for again as soon as the connection is
+  // back, rather than telling an online student the server could not be reached.
+  const unreachable = data?.serverUnreachable === true;
+  const wasOnline = useRef(online);
+  useEffect(() => {
+    const cameBack = online && !wasOnline.current;
+    wasOnline.current = online;
+    if (cameBack && unreachable) fireAndForget(refetch(), 'asking the server for the course list again');
+  }, [online, unreachable, refetch]);
   return (
     <CourseListContent
       courses={data}
       isLoading={isLoading}
       online={online}
-      serverUnreachable={error instanceof CourseListUnavailableError}
+      serverUnreachable={unreachable}
       onTryAgain={() => fireAndForget(refetch(), 'asking the server for the course list again')}
       isDownloaded={(courseId) => downloaded.has(courseId)}
       progressOf={(courseId) => courseCompletion(lessonIds.get(courseId) ?? NO_IDS, progress, courseId)}
