@@ -1,4 +1,4 @@
-import { useContext, useState } from 'preact/hooks';
+import { useContext, useRef, useState } from 'preact/hooks';
 import { isLessonCompleted } from '../../data/progress/progress-figures';
 import { useProgressTracker } from '../../data/progress/progress-tracker';
 import { useQuery } from '../../data/query/use-query';
@@ -96,12 +96,14 @@ export function LessonView({ courseId, lessonId }: { courseId: string; lessonId:
   const { progress, recordProgress } = useProgressTracker(courseId);
   const account = useAccount();
   const [recording, setRecording] = useState<Recording>('idle');
+  // A second press before the page has drawn the first one's effect must not record twice.
+  const saving = useRef(false);
   // Set once this page's own record is stored, before the live rows have been read again.
   const [recorded, setRecorded] = useState(false);
   const completed = lesson !== undefined && courseId !== '' && (recorded || isLessonCompleted(progress, courseId, lesson.id));
 
   const markComplete = () => {
-    if (!lesson || courseId === '' || !account || completed || recording === 'saving') return;
+    if (!lesson || courseId === '' || !account || completed || saving.current) return;
     const record = {
       courseId,
       lessonId: lesson.id,
@@ -111,14 +113,17 @@ export function LessonView({ courseId, lessonId }: { courseId: string; lessonId:
       score: 100,
       completedAt: Date.now(),
     };
+    saving.current = true;
     setRecording('saving');
     fireAndForget(
       recordProgress(record).then(
         () => {
+          saving.current = false;
           setRecorded(true);
           setRecording('idle');
         },
         (failure: unknown) => {
+          saving.current = false;
           setRecording('failed');
           throw failure;
         },
