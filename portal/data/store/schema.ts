@@ -26,14 +26,16 @@ export interface Course {
 export interface Lesson {
   id: string;
   courseId: string;
-  order: number;
+  // Absent when the server sent no number for it.
+  order?: number;
   title: string;
   content?: string;
   mediaUrls: string[];
   downloadedAt: number;
 }
 
-// Server values that are stored and indexed but never queried or converted.
+// Server references, stored and indexed but never queried: text since ids are normalised,
+// a number or null only in rows stored before that.
 export type ServerReference = string | number | null;
 
 export interface Question {
