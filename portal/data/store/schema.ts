@@ -5,7 +5,8 @@
 export const DATABASE_NAME = 'LearningAppDB';
 // Version 2 added the owner of every record a student makes, the table of which account
 // downloaded or was last listed which course, and the indexes that read one account's rows.
-export const SCHEMA_VERSION = 2;
+// Version 3 turned the number ids of stored course content into text (text-ids.ts).
+export const SCHEMA_VERSION = 3;
 
 // The owner of rows stored before accounts were told apart, until the first account that
 // signs in afterwards claims them. No account is ever the empty text.
