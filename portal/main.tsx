@@ -6,6 +6,8 @@ import { QueryCacheProvider } from './data/query/query-cache-provider';
 import { moveTokenFromPageStorage } from './data/session/session-token';
 import { fireAndForget } from './fire-and-forget';
 import { onSessionEnd } from './data/session/session-end';
+import { refreshStoredQueries } from './data/query/stored-query-refresh';
+import { pageStore } from './data/store/page-store';
 import { App } from './views/App';
 import { Router } from './views/router/Router';
 
@@ -20,6 +22,8 @@ fireAndForget(moveTokenFromPageStorage(), 'moving the session token');
 const queryCache = new QueryCache();
 // Its results belong to the student signed in; the next one must not see them.
 onSessionEnd(() => queryCache.clear());
+// Stored course content on screen follows what a download changes.
+refreshStoredQueries(queryCache, pageStore);
 
 render(
   <QueryCacheProvider cache={queryCache}>

@@ -129,7 +129,9 @@ test('a student downloads a course, studies, takes the assessment, sees the prog
   await server.control('PUT', `/__control/media?path=${encodeURIComponent(HELD_FILE)}`, { reply: 'stall' });
   await session.click(await session.findElement('main .course-detail__actions button'));
   await waitFor(async () => (await server.control('GET', '/__control/stalls')).held.length === 1, { what: 'the held file', timeoutMs: 30_000 });
-  assert.deepEqual(await actionButtons(session), ['Download Course (disabled)']);
+  // The records are stored before the files: the page follows them and shows the course as
+  // downloaded, its button disabled until the files are done.
+  await waitFor(async () => (await actionButtons(session)).join() === 'Re-sync (disabled)', { what: 'the stored course while its files download' });
   assert.equal((await header(session)).sync, 'disabled', 'no Sync while a course downloads');
   await app.screenshotWhenDrawn('journey-03-course-downloading');
   await server.control('DELETE', `/__control/media?path=${encodeURIComponent(HELD_FILE)}`);

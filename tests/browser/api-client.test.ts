@@ -136,12 +136,11 @@ test('a course id holding "/" and "?" stays inside its one path segment', async 
 });
 
 test.describe('a 401 reply', () => {
-  for (const name of Object.keys(CALLS) as CallName[]) {
-    test(`to ${name} removes the token and loads /login, and the call fails with it`, async ({ page, contentServer }) => {
+  for (const name of (Object.keys(CALLS) as CallName[]).filter((callName) => callName !== 'signIn')) {
+    // The server must be running to answer 401, though the test does not steer it.
+    test(`to ${name} removes the token and loads /login, and the call fails with it`, async ({ page, contentServer: _server }) => {
       await openPortalWithToken(page, 'token-the-server-never-issued');
       await page.evaluate(() => sessionStorage.removeItem('outcome'));
-      // Sign-in answers 400 for bad credentials; a 401 there must still end the session.
-      if (name === 'signIn') await contentServer.client.setRoute('auth', { status: 401 });
       await startCall(page, name);
       await expect(page).toHaveURL(/\/login$/);
       await expect(page.getByRole('heading', { name: 'Sign in' })).toBeVisible();
@@ -151,6 +150,17 @@ test.describe('a 401 reply', () => {
       expect(await page.evaluate(() => 'quillornApi' in window)).toBe(false);
     });
   }
+
+  // Some servers refuse a wrong password with 401: the sign-in failed, no session ended.
+  test('to signIn fails with it and leaves the stored token and the page alone', async ({ page, contentServer }) => {
+    await openPortalWithToken(page, null);
+    const token = await contentServer.signInPage(page);
+    await installApiHarness(page);
+    await contentServer.client.setRoute('auth', { status: 401 });
+    expect(await call(page, 'signIn', ['student@quillorn.test', 'not-the-password'])).toEqual({ ok: false, message: 'Request failed with status code 401' });
+    expect(await storedToken(page)).toBe(token);
+    expect(await page.evaluate(() => 'quillornApi' in window)).toBe(true);
+  });
 });
 
 test('a 403 or 500 reply fails with its status and leaves the token and the page alone', async ({ page, contentServer }) => {

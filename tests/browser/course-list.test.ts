@@ -93,7 +93,7 @@ test.describe('an answer that cannot be used shows the local rows', () => {
     ['a server error', { status: 500 }],
     ['a sign-in page with status 200', { reply: 'html' }],
     ['an envelope that holds no list', { json: { data: { courses: [] } } }],
-    ['an item without an id', { json: { data: [{ id: '7', title: 'Fine' }, { title: 'no id' }] } }],
+    ['a list none of whose items is usable', { json: { data: [{ title: 'no id' }, { id: '7', title: null }] } }],
     ['a dropped connection', { reply: 'drop' }],
   ];
   for (const [situation, behaviour] of answers) {
@@ -106,6 +106,33 @@ test.describe('an answer that cannot be used shows the local rows', () => {
       expect((await courseRows(page)).map((row) => row.title)).toEqual(['Cells and Living Things', 'Early River Civilisations']);
     });
   }
+});
+
+// A content management system sends null for empty fields and numbers for ids; an editor
+// left one course without a name. Every usable course shows, and opens by its id as text.
+test('a list with nulls, number ids and an item without a title shows every usable course', async ({ page, contentServer }) => {
+  await signInWithRows(page, contentServer, []);
+  await contentServer.client.setRoute('courses', {
+    json: {
+      data: [
+        { id: 7, title: 'Fractions and Decimals', description: null, thumbnailUrl: null, subject: null, grade: 6 },
+        { id: 12, title: null, description: 'An unfinished entry' },
+        { id: '3', title: 'Early River Civilisations', grade: null, subject: 'History', thumbnailUrl: null },
+      ],
+    },
+  });
+  const skipped: string[] = [];
+  page.on('console', (message) => {
+    if (message.text().startsWith('Skipped')) skipped.push(message.text());
+  });
+  await showCourseList(page);
+  await expect(cardTitles(page)).toHaveText(['Fractions and Decimals', 'Early River Civilisations']);
+  await expect(cards(page).locator('img')).toHaveCount(0);
+  expect(skipped).toEqual(['Skipped course "12" from the server: it has no title']);
+  expect((await courseRows(page)).map((row) => row.id)).toEqual(['3', '7']);
+  await card(page, 'Fractions and Decimals').click();
+  await expect(page).toHaveURL(/\/courses\/7$/);
+  await expect(page.getByRole('heading', { level: 2 })).toHaveText('Fractions and Decimals');
 });
 
 test('a slow server: placeholders until the time limit ends the request, then the local rows', async ({ page, contentServer }) => {

@@ -291,7 +291,7 @@ test('upgrading a version 1 database keeps every row; the owner is the only addi
     const claimed = (await store.progress.where('owner+synced').equals(['1', 0]).toArray()).map((row) => row.id);
     return { before, after, downloads, version, claimed };
   });
-  expect(found.version).toBe(2);
+  expect(found.version).toBe(3);
   for (const name of ['courses', 'lessons', 'questions', 'answers', 'media']) expect(found.after[name], name).toEqual(found.before[name]);
   for (const name of ['progress', 'assessments']) expect(found.after[name], name).toEqual(found.before[name]!.map((row) => ({ ...(row as object), owner: '' })));
   expect(found.downloads).toEqual([

@@ -50,6 +50,8 @@ test('Enter in the password field submits, and a second sign-in replaces the sto
 test.describe('every failure gives the one message, keeps the fields and stores nothing', () => {
   const cases: [string, (server: Parameters<Parameters<typeof test>[2]>[0]['contentServer']) => Promise<unknown>, string][] = [
     ['a wrong password', async () => {}, 'not-the-password'],
+    // Some servers refuse a wrong password with 401: that is no ended session, and the page stays.
+    ['a wrong password answered with 401', (server) => server.client.setRoute('auth', { status: 401 }), 'not-the-password'],
     ['a server error', (server) => server.client.setRoute('auth', { status: 500 }), 'learn-offline-42'],
     ['a server that is down', (server) => server.server.stop(), 'learn-offline-42'],
     ['a dropped connection', (server) => server.client.setRoute('auth', { reply: 'drop' }), 'learn-offline-42'],

@@ -59,7 +59,7 @@ describe('loadCourseList', () => {
   it.each([
     ['a failed request', async () => Promise.reject(new Error('Network Error'))],
     ['a text instead of a list', async () => '<html>'],
-    ['an item without an id', async () => [{ id: '12', title: 'Cells' }, { title: 'x' }]],
+    ['a list none of whose items is usable', async () => [{ title: 'no id' }, { id: '12', title: null }]],
   ])('delivers the local rows, in ascending id order, for %s and writes nothing', async (_case, fetchList) => {
     quiet();
     const { store, factory } = freshStore();
@@ -86,6 +86,29 @@ describe('loadCourseList', () => {
     const delivered = await loadCourseList(store, ACCOUNT, fetchList);
     expect([...delivered]).toEqual([]);
     expect(delivered.serverUnreachable === true).toBe(unreachable);
+  });
+
+  // What a content management system sends: null for empty fields, number ids, and an
+  // item an editor left without a name. Every usable course is shown, and stored by its text id.
+  it('shows and stores every usable item of a list with nulls and number ids, and says once per item which it left out', async () => {
+    const warn = quiet();
+    const { store, factory } = freshStore();
+    const delivered = await loadCourseList(store, ACCOUNT, async () => [
+      { id: 7, title: 'Fractions', description: null, thumbnailUrl: null, subject: null, grade: 7 },
+      { id: 8, title: null, description: 'x' },
+      { id: '12', title: 'Cells', subject: 'Biology' },
+    ]);
+    const expected = [
+      { id: '7', title: 'Fractions', grade: 7 },
+      { id: '12', title: 'Cells', subject: 'Biology' },
+    ];
+    expect(delivered).toEqual(expected);
+    expect(await rawRead(factory, 'courses')).toEqual([expected[1], expected[0]]);
+    expect((await rawRead<{ courseId: string; listed: number }>(factory, 'downloads')).map((row) => [row.courseId, row.listed])).toEqual([
+      ['12', 1],
+      ['7', 1],
+    ]);
+    expect(warn.mock.calls).toEqual([['Skipped course "8" from the server: it has no title']]);
   });
 
   it('a write that fails part-way delivers the snapshot taken before, and earlier writes stay', async () => {

@@ -1,5 +1,6 @@
 import type { CourseItem } from '../server/api-wire';
-import { courseRowFromServer, usableCourseList } from './course-list-rows';
+import { courseRowFromServer } from './course-list-rows';
+import { checkCourseList, skippedRecordLine } from '../server/server-records';
 import type { LocalStore } from '../store/local-store';
 import type { Course } from '../store/schema';
 import { fetchCourses } from '../server/server-calls';
@@ -26,8 +27,11 @@ export async function loadCourseList(store: LocalStore, account: string, fetchLi
   // If the local tables cannot be read the query fails, and its retry takes over.
   const snapshot = await offlineCourses(store, account);
   try {
-    const list = usableCourseList(await fetchList());
-    if (!list) throw new Error('the server\'s course list is not a list of courses with ids');
+    const checked = checkCourseList(await fetchList());
+    if (!checked) throw new Error('the server\'s answer is not a list holding a usable course');
+    // One line per item left out, naming only its id: the student sees every other course.
+    for (const skipped of checked.skipped) console.warn(skippedRecordLine(skipped));
+    const list = checked.courses;
     // One course after the other, each read and written back in a transaction of its own:
     // rows written before a failure stay, and a download that stores the course meanwhile
     // waits for the transaction (or runs before it), so its downloadedAt is never lost.

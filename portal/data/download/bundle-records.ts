@@ -1,27 +1,10 @@
-// How a course bundle from the server becomes the records stored for a download, and the
-// list of its media files. Pure: the caller gives the time and the URL resolution.
-import { isRecord } from '../server/api-payload';
-import type { AnswerItem, CourseItem, LessonItem, QuestionItem } from '../server/api-wire';
+// How a checked course bundle becomes the records stored for a download, which stored
+// records it replaces, and the list of its media files. Pure: the caller gives the time and
+// the URL resolution.
+import type { AnswerItem, CourseItem, LessonItem } from '../server/api-wire';
+import type { CheckedBundle, CheckedQuestion } from '../server/server-records';
 import type { Answer, Course, Lesson, Question } from '../store/schema';
 import { courseRowFromServer } from '../courses/course-list-rows';
-
-export interface CheckedBundle {
-  course: CourseItem;
-  lessons: LessonItem[];
-  questions: QuestionItem[];
-  answers: AnswerItem[];
-}
-
-// The four members a download needs. Their records are not checked here: a record the
-// store cannot take fails the storing transaction, which then keeps nothing.
-export function checkBundle(payload: unknown): CheckedBundle {
-  if (!isRecord(payload)) throw new Error('The course bundle is not an object');
-  if (!isRecord(payload.course)) throw new Error('The course bundle has no "course"');
-  for (const list of ['lessons', 'questions', 'answers'] as const) {
-    if (!Array.isArray(payload[list])) throw new Error(`The course bundle has no "${list}" list`);
-  }
-  return payload as unknown as CheckedBundle;
-}
 
 // The course as sent, by the same rule as the course list's: which account downloaded it is
 // kept apart (in the downloads table), so the row only keeps a download time it had before.
@@ -29,23 +12,51 @@ export function courseRecord(course: CourseItem, stored: Course | undefined): Co
   return courseRowFromServer(course, stored);
 }
 
-// The lesson as sent, with its media list resolved entry by entry (empty entries stay as
-// they are) and the time of this download.
+// The lesson as checked, with its media list resolved entry by entry (empty entries stay as
+// they are; a lesson without the list gets an empty one) and the time of this download.
 export function lessonRecord(lesson: LessonItem, resolve: (u: string) => string, now: number): Lesson {
-  const mediaUrls = Array.isArray(lesson.mediaUrls) ? lesson.mediaUrls.map((entry) => (typeof entry === 'string' ? resolve(entry) : entry)) : [];
-  return { ...lesson, mediaUrls, downloadedAt: now } as Lesson;
+  return { ...lesson, mediaUrls: (lesson.mediaUrls ?? []).map(resolve), downloadedAt: now };
 }
 
-// The question as sent, with mediaUrl resolved when it is a non-empty text and absent otherwise.
-export function questionRecord(question: QuestionItem, resolve: (u: string) => string): Question {
+// The question as checked, with mediaUrl resolved when it is a non-empty text and absent otherwise.
+export function questionRecord(question: CheckedQuestion, resolve: (u: string) => string): Question {
   const { mediaUrl, ...rest } = question;
-  const record = rest as unknown as Question;
+  const record: Question = { ...rest };
   if (typeof mediaUrl === 'string' && mediaUrl !== '') record.mediaUrl = resolve(mediaUrl);
   return record;
 }
 
 export function answerRecord(answer: AnswerItem): Answer {
-  return answer as unknown as Answer;
+  return { ...answer };
+}
+
+// What the course holds in the store before a download replaces it.
+export interface StoredCourseContent {
+  lessonIds: readonly string[];
+  questionIds: readonly string[];
+  // The choices of the stored questions and of the bundle's questions.
+  answerIds: readonly string[];
+}
+
+export interface StaleRecords {
+  lessons: string[];
+  questions: string[];
+  answers: string[];
+}
+
+// The stored records of the course that the bundle no longer has. A re-download makes the
+// course exactly what the server sends: a lesson removed there leaves the course page, and
+// its questions and their choices leave the assessment.
+export function staleRecords(stored: StoredCourseContent, bundle: Pick<CheckedBundle, 'lessons' | 'questions' | 'answers'>): StaleRecords {
+  const notIn = (ids: readonly string[], kept: readonly { id: string }[]) => {
+    const keep = new Set(kept.map((record) => record.id));
+    return [...new Set(ids)].filter((id) => !keep.has(id));
+  };
+  return {
+    lessons: notIn(stored.lessonIds, bundle.lessons),
+    questions: notIn(stored.questionIds, bundle.questions),
+    answers: notIn(stored.answerIds, bundle.answers),
+  };
 }
 
 // The media files of the bundle with the server's own, unresolved values: the lessons'
@@ -55,13 +66,10 @@ export function answerRecord(answer: AnswerItem): Answer {
 export function bundleMediaList(bundle: Pick<CheckedBundle, 'lessons' | 'questions'>): string[] {
   const list = new Set<string>();
   for (const lesson of bundle.lessons) {
-    if (!isRecord(lesson) || !Array.isArray(lesson.mediaUrls)) continue;
-    for (const entry of lesson.mediaUrls) list.add(entry);
+    for (const entry of lesson.mediaUrls ?? []) list.add(entry);
   }
   for (const question of bundle.questions) {
-    if (!isRecord(question)) continue;
-    const { mediaUrl } = question;
-    if (typeof mediaUrl === 'string' && mediaUrl !== '') list.add(mediaUrl);
+    if (typeof question.mediaUrl === 'string' && question.mediaUrl !== '') list.add(question.mediaUrl);
   }
   return [...list];
 }

@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { ACCOUNT, downloadRow, freshStore } from '../../../tests/unit-support/store-fixtures';
+import { ACCOUNT, answer, assessmentRow, downloadRow, freshStore, lesson, progressRow } from '../../../tests/unit-support/store-fixtures';
+import { startLiveQuery } from '../store/live-query';
 import type { SessionAccount } from '../session/session-account';
 import { FakeCacheStorage } from '../../../tests/unit-support/fake-response-cache';
 import { MediaCache } from '../media/media-cache';
@@ -40,7 +41,7 @@ function mediaFiles(count: number): string[] {
 }
 
 function bundleWithMedia(urls: string[]): BundleShape {
-  return bundle({ lessons: [{ id: 'l1', courseId: 'c1', order: 1, title: 'One', mediaUrls: urls }], questions: [] });
+  return bundle({ lessons: [{ id: 'l1', courseId: 'c1', order: 1, title: 'One', mediaUrls: urls }], questions: [], answers: [] });
 }
 
 // A download on a fresh store, with a real media cache in front of a fake network.
@@ -143,6 +144,10 @@ describe('what a download stores', () => {
             { id: 'q1', courseId: 'c1', lessonId: 'l1', assessmentId: 'c1', text: 'Why?', mediaUrl: '' },
             { id: 'q2', courseId: 'c1', lessonId: null, assessmentId: 7, text: 'How?', mediaUrl: 'uploads/q.png' },
           ],
+          answers: [
+            { id: 'a1', questionId: 'q1', text: 'Because', isCorrect: true },
+            { id: 'a2', questionId: 'q2', text: 'So', isCorrect: false },
+          ],
         }),
     });
     await download();
@@ -158,26 +163,82 @@ describe('what a download stores', () => {
     ]);
     expect(stored.questions).toEqual([
       { id: 'q1', courseId: 'c1', lessonId: 'l1', assessmentId: 'c1', text: 'Why?' },
-      { id: 'q2', courseId: 'c1', lessonId: null, assessmentId: 7, text: 'How?', mediaUrl: `${O}/uploads/q.png` },
+      // References are text like every id; a null one is absent.
+      { id: 'q2', courseId: 'c1', assessmentId: '7', text: 'How?', mediaUrl: `${O}/uploads/q.png` },
     ]);
-    expect(stored.answers).toEqual([{ id: 'a1', questionId: 'q1', text: 'Because', isCorrect: true }]);
+    expect(stored.answers).toEqual([
+      { id: 'a1', questionId: 'q1', text: 'Because', isCorrect: true },
+      { id: 'a2', questionId: 'q2', text: 'So', isCorrect: false },
+    ]);
   });
 
-  it('a second download keeps the first download time, gives lessons a new one, and keeps a lesson the server dropped', async () => {
-    const { store, download, serve } = setUp();
+  it('a second download keeps the first download time, gives lessons a new one, and makes the course\'s content what the server now sends', async () => {
+    const { store, download, serve, media } = setUp({
+      payload: async () =>
+        bundle({
+          lessons: [
+            { id: 'l1', courseId: 'c1', order: 1, title: 'One', mediaUrls: ['/uploads/a.mp4'] },
+            { id: 'l2', courseId: 'c1', order: 2, title: 'Two', mediaUrls: ['/uploads/b.png'] },
+          ],
+          questions: [
+            { id: 'q1', courseId: 'c1', lessonId: 'l1', text: 'Why?' },
+            { id: 'q2', courseId: 'c1', lessonId: 'l2', text: 'How?' },
+          ],
+          answers: [
+            { id: 'a1', questionId: 'q1', text: 'Because', isCorrect: true },
+            { id: 'a2', questionId: 'q1', text: 'No idea', isCorrect: false },
+            { id: 'a3', questionId: 'q2', text: 'So', isCorrect: true },
+          ],
+        }),
+    });
+    // Another course's content, and what the student made, must not be touched.
+    await store.lessons.put(lesson('x1', 'c2', 1));
+    await store.questions.put({ id: 'xq', courseId: 'c2', text: 'Other' });
+    await store.answers.put(answer('xa', 'xq', true));
     await download();
+    await store.progress.put(progressRow('c1', 'l2'));
+    await store.assessments.put(assessmentRow('c1', { answers: [{ questionId: 'q2', answerId: 'a3', correct: true }] }));
     const first = await contents(store);
-    serve(bundle({ course: { id: 'c1', title: 'Cells, revised', grade: 8, subject: 'Biology' }, lessons: [{ id: 'l1', courseId: 'c1', order: 1, title: 'One again' }] }));
+
+    serve(
+      bundle({
+        course: { id: 'c1', title: 'Cells, revised', grade: 8, subject: 'Biology' },
+        lessons: [{ id: 'l1', courseId: 'c1', order: 1, title: 'One again' }],
+        questions: [{ id: 'q1', courseId: 'c1', lessonId: 'l1', text: 'Why?' }],
+        answers: [{ id: 'a1', questionId: 'q1', text: 'Because', isCorrect: true }],
+      }),
+    );
     await download();
     const second = await contents(store);
     expect(second.courses).toEqual([{ id: 'c1', title: 'Cells, revised', grade: 8, subject: 'Biology' }]);
     expect(await store.downloads.toArray()).toEqual([downloadRow('c1', { downloadedAt: T0 + 1 })]);
-    expect(first.courses).toHaveLength(1);
-    expect(second.lessons.map((lesson) => [lesson.id, lesson.title])).toEqual([
+    expect(second.lessons.map((row) => [row.id, row.title])).toEqual([
       ['l1', 'One again'],
-      ['l2', 'Two'],
+      ['x1', 'Lesson x1'],
     ]);
     expect(second.lessons[0]!.downloadedAt).toBeGreaterThan(first.lessons[0]!.downloadedAt);
+    expect(second.questions.map((row) => row.id)).toEqual(['q1', 'xq']);
+    expect(second.answers.map((row) => row.id)).toEqual(['a1', 'xa']);
+    expect(await store.progress.toArray()).toHaveLength(1);
+    expect(await store.assessments.toArray()).toHaveLength(1);
+    // Files no longer named stay held until the course's download is removed.
+    expect(await media.isHeld(`${O}/uploads/b.png`)).toBe(true);
+  });
+
+  it('a re-download\'s change set makes a live query of the course\'s lessons drop the removed one', async () => {
+    const { store, download, serve } = setUp();
+    await download();
+    const seen: string[][] = [];
+    const live = startLiveQuery(store, (reader) => reader.lessons.where('courseId').equals('c1').toArray(), {
+      next: (rows) => seen.push(rows.map((row) => row.id)),
+      error: (error) => seen.push([`failed: ${error.message}`]),
+    });
+    await vi.waitFor(() => expect(seen).toEqual([['l1', 'l2']]));
+    // Only deletes reach the lessons table this time.
+    serve(bundle({ lessons: [] }));
+    await download();
+    await vi.waitFor(() => expect(seen.at(-1)).toEqual([]));
+    live.stop();
   });
 
   it('a course the account was listed before gets its download time now and stays listed', async () => {
@@ -247,8 +308,8 @@ describe('a download that fails', () => {
   it.each([
     ['no connection', async () => Promise.reject(ApiError.network()), 'Network Error', [5]],
     ['a server error', async () => Promise.reject(ApiError.status(500)), 'Request failed with status code 500', [5]],
-    ['an answer without id', async () => bundle({ answers: [{ questionId: 'q1', text: 'x', isCorrect: false }] }), 'has no valid key', [5, 30]],
-    ['a lesson without id', async () => bundle({ lessons: [{ courseId: 'c1', order: 1, title: 'x' }] }), 'has no valid key', [5, 30]],
+    ['a course without id', async () => bundle({ course: { id: null, title: 'Cells' } }), 'it has no usable id', [5, 30]],
+    ['a course without title', async () => bundle({ course: { id: 'c1' } }), 'it has no title', [5, 30]],
     ['no answers list', async () => ({ course: stored.course, lessons: [], questions: [] }), 'has no "answers" list', [5, 30]],
     ['a sign-in page instead of a bundle', async () => '<html>Sign in</html>', 'is not an object', [5, 30]],
   ])('%s fails the download and leaves the store as it was', async (_case, payload, message, figures) => {
@@ -313,10 +374,10 @@ describe('media files of a download', () => {
       payload: async () =>
         bundle({
           lessons: [
-            { id: 'l1', courseId: 'c1', order: 1, title: '', mediaUrls: ['/uploads/a.mp4'] },
-            { id: 'l2', courseId: 'c1', order: 2, title: '', mediaUrls: ['/uploads/a.mp4', `${O}/uploads/a.mp4`] },
+            { id: 'l1', courseId: 'c1', order: 1, title: 'One', mediaUrls: ['/uploads/a.mp4'] },
+            { id: 'l2', courseId: 'c1', order: 2, title: 'Two', mediaUrls: ['/uploads/a.mp4', `${O}/uploads/a.mp4`] },
           ],
-          questions: [{ id: 'q1', courseId: 'c1', text: '', mediaUrl: '/uploads/a.mp4' }],
+          questions: [{ id: 'q1', courseId: 'c1', text: 'Why?', mediaUrl: '/uploads/a.mp4' }],
         }),
     });
     const { figures } = await download();

@@ -13,7 +13,9 @@ import type { LocalStore } from '../store/local-store';
 import { pageStore } from '../store/page-store';
 import { captureSession, isCurrentSession, SessionEndedError, type SessionAccount } from '../session/session-account';
 import type { CourseDownload } from '../store/schema';
-import { answerRecord, bundleMediaList, checkBundle, courseRecord, lessonRecord, questionRecord } from './bundle-records';
+import { checkBundle, skippedRecordLine, type CheckedBundle } from '../server/server-records';
+import type { TransactionTables } from '../store/transaction';
+import { answerRecord, bundleMediaList, courseRecord, lessonRecord, questionRecord, staleRecords, type StoredCourseContent } from './bundle-records';
 import { BUNDLE_RECEIVED, BUNDLE_REQUESTED, DOWNLOAD_DONE, RECORDS_STORED, mediaFigure } from './download-figures';
 
 export type DownloadProgress = (percent: number) => void;
@@ -29,7 +31,8 @@ export interface CourseDownloadDependencies {
   fetchBundle: (courseId: string) => Promise<unknown>;
   resolveMediaUrl: (u: string) => string;
   cacheMedia: (u: string) => Promise<void>;
-  warn: (message: string, error: unknown) => void;
+  // A diagnostic line, with the failure behind it when there is one.
+  warn: (message: string, cause?: unknown) => void;
   now: () => number;
   isCurrentSession: (session: SessionAccount) => boolean;
 }
@@ -44,6 +47,16 @@ export function mediaWarning(entry: string): string {
 // course is in its last list stays.
 export function downloadedRow(account: string, courseId: string, own: CourseDownload | undefined, now: number): CourseDownload {
   return { key: [account, courseId], owner: account, courseId, listed: own?.listed ?? 0, downloadedAt: own?.downloadedAt ?? now };
+}
+
+// The ids of the course's stored lessons and questions, and of the stored choices of those
+// questions and of the bundle's questions.
+async function storedCourseContent(tables: TransactionTables<'lessons' | 'questions' | 'answers'>, courseId: string, bundle: CheckedBundle): Promise<StoredCourseContent> {
+  const lessons = await tables.lessons.where('courseId').equals(courseId).toArray();
+  const questions = await tables.questions.where('courseId').equals(courseId).toArray();
+  const questionIds = [...questions.map((question) => question.id), ...bundle.questions.map((question) => question.id)];
+  const answers = await tables.answers.where('questionId').anyOf(questionIds).toArray();
+  return { lessonIds: lessons.map((lesson) => lesson.id), questionIds: questions.map((question) => question.id), answerIds: answers.map((answer) => answer.id) };
 }
 
 export async function runCourseDownload(
@@ -67,15 +80,24 @@ export async function runCourseDownload(
     // Checked inside the transaction: it may have waited for others to end.
     requireSession();
     const checked = checkBundle(payload);
-    const stored = await tables.courses.get(checked.course.id);
+    const courseId = checked.course.id;
+    const stored = await tables.courses.get(courseId);
     await tables.courses.put(courseRecord(checked.course, stored));
-    const own = await tables.downloads.get([account, checked.course.id]);
-    await tables.downloads.put(downloadedRow(account, checked.course.id, own, deps.now()));
+    const own = await tables.downloads.get([account, courseId]);
+    await tables.downloads.put(downloadedRow(account, courseId, own, deps.now()));
+    const before = await storedCourseContent(tables, courseId, checked);
     await tables.lessons.bulkPut(checked.lessons.map((lesson) => lessonRecord(lesson, deps.resolveMediaUrl, deps.now())));
     await tables.questions.bulkPut(checked.questions.map((question) => questionRecord(question, deps.resolveMediaUrl)));
     await tables.answers.bulkPut(checked.answers.map(answerRecord));
+    // What the server no longer sends goes, in the same transaction: the course is either as
+    // it was or wholly as the server sent it. Progress records, results and media stay.
+    const stale = staleRecords(before, checked);
+    for (const id of stale.lessons) await tables.lessons.delete(id);
+    for (const id of stale.questions) await tables.questions.delete(id);
+    for (const id of stale.answers) await tables.answers.delete(id);
     return checked;
   });
+  for (const skipped of bundle.skipped) deps.warn(skippedRecordLine(skipped));
   report(RECORDS_STORED);
 
   const mediaList = bundleMediaList(bundle);
@@ -100,7 +122,7 @@ const pageDependencies: CourseDownloadDependencies = {
   resolveMediaUrl: (u) => resolveMediaUrl(u),
   cacheMedia: (u) => cacheMedia(u),
   // The text of the line is what support looks for; the cause follows it.
-  warn: (message, error) => console.warn(message, error instanceof Error ? error.message : error),
+  warn: (message, ...cause) => console.warn(message, ...cause.map((error) => (error instanceof Error ? error.message : error))),
   now: Date.now,
   isCurrentSession,
 };

@@ -341,3 +341,43 @@ describe('clearing when a session ends', () => {
     expect(view.state()).toEqual({ data: undefined, isLoading: false, error: undefined });
   });
 });
+
+describe('invalidating when stored data changed', () => {
+  test('an observed key runs again at once, replacing a run under way; an unobserved one waits for its next view; others stay', async () => {
+    const lessons = controlledQuery<string[]>();
+    const lesson = controlledQuery<string>();
+    const other = controlledQuery<string>();
+    const lessonsView = observeView({ queryKey: ['lessons', 'c1'], queryFn: lessons.queryFn });
+    const lessonView = observeView({ queryKey: ['lesson', 'l2'], queryFn: lesson.queryFn });
+    const otherView = observeView({ queryKey: ['other'], queryFn: other.queryFn });
+    lessons.last().resolve(['l1', 'l2']);
+    lesson.last().resolve('Two');
+    other.last().resolve('kept');
+    await flush();
+    lessonView.stop();
+
+    cache.invalidate((key) => key[0] === 'lessons' || key[0] === 'lesson');
+    expect(lessons.queryFn).toHaveBeenCalledTimes(2);
+    expect(lesson.queryFn).toHaveBeenCalledTimes(1);
+    expect(other.queryFn).toHaveBeenCalledTimes(1);
+    // A second change while that run is under way: it may have read before the change.
+    cache.invalidate((key) => key[0] === 'lessons');
+    expect(lessons.queryFn).toHaveBeenCalledTimes(3);
+    lessons.calls[1]!.resolve(['read before the second change']);
+    lessons.last().resolve(['l1']);
+    await flush();
+    expect(lessonsView.state()).toEqual({ data: ['l1'], isLoading: false, error: undefined });
+    expect(otherView.state().data).toBe('kept');
+
+    // Well within five minutes, yet the unobserved key runs when it is next observed.
+    const again = observeView({ queryKey: ['lesson', 'l2'], queryFn: lesson.queryFn });
+    expect(lesson.queryFn).toHaveBeenCalledTimes(2);
+    expect(again.state().data).toBe('Two');
+    lesson.last().resolve('Two, renamed');
+    await flush();
+    expect(again.state().data).toBe('Two, renamed');
+    // Fresh again once read.
+    observeView({ queryKey: ['lesson', 'l2'], queryFn: lesson.queryFn });
+    expect(lesson.queryFn).toHaveBeenCalledTimes(2);
+  });
+});

@@ -68,6 +68,8 @@ interface Entry {
   hasData: boolean;
   data: unknown;
   dataUpdatedAt: number;
+  // What the stored result was read from has changed since: stale whatever its age.
+  invalidated: boolean;
   error: Error | undefined;
   run: Run | null;
   readonly observers: Set<Observer>;
@@ -127,6 +129,7 @@ export class QueryCache {
       entry.hasData = false;
       entry.data = undefined;
       entry.dataUpdatedAt = 0;
+      entry.invalidated = false;
       entry.error = undefined;
       if (entry.observers.size === 0) this.entries.delete(entry.hash);
       else this.notify(entry);
@@ -173,18 +176,30 @@ export class QueryCache {
     return this.fetch(entry, options as AnyOptions, entry.hasData ? 'replace' : 'join');
   }
 
+  // The data behind every key for which `affected` holds has changed: each such key that a
+  // view observes runs again at once, replacing a run under way (which may have read the data
+  // before the change); every other one is stale and runs when a view next observes it.
+  invalidate(affected: (key: QueryKey) => boolean): void {
+    for (const entry of [...this.entries.values()]) {
+      if (!affected(entry.key)) continue;
+      entry.invalidated = true;
+      const [options] = this.enabledObservers(entry);
+      if (options) void this.fetch(entry, options, 'replace');
+    }
+  }
+
   private entryFor(key: QueryKey): Entry {
     const hash = hashQueryKey(key);
     let entry = this.entries.get(hash);
     if (!entry) {
-      entry = { hash, key, hasData: false, data: undefined, dataUpdatedAt: 0, error: undefined, run: null, observers: new Set(), discardTimer: null };
+      entry = { hash, key, hasData: false, data: undefined, dataUpdatedAt: 0, invalidated: false, error: undefined, run: null, observers: new Set(), discardTimer: null };
       this.entries.set(hash, entry);
     }
     return entry;
   }
 
   private isStale(entry: Entry, options: AnyOptions): boolean {
-    if (!entry.hasData) return true;
+    if (!entry.hasData || entry.invalidated) return true;
     return Date.now() - entry.dataUpdatedAt >= (options.staleTime ?? this.settings.staleTime);
   }
 
@@ -234,6 +249,7 @@ export class QueryCache {
         entry.data = value;
         entry.hasData = true;
         entry.dataUpdatedAt = Date.now();
+        entry.invalidated = false;
         this.endRun(entry, run, undefined);
       },
       (error: unknown) => {

@@ -27,6 +27,15 @@ export interface ApiRequest {
   query?: string;
   // Sent as JSON text; a request without a body sends none.
   body?: unknown;
+  // What a 401 reply means; a rejected session unless said otherwise.
+  unauthorized?: Unauthorized;
+}
+
+// A 401 to a request made with a session means the server no longer accepts its token. The
+// sign-in request has no session yet: its 401 only says the email or password was wrong.
+export enum Unauthorized {
+  EndsSession = 'ends-session',
+  RefusesCredentials = 'refuses-credentials',
 }
 
 export class ApiClient {
@@ -42,7 +51,8 @@ export class ApiClient {
     try {
       return await this.send(request);
     } catch (error) {
-      if (error instanceof ApiError && error.status === 401) await this.rejectSession();
+      const endsSession = (request.unauthorized ?? Unauthorized.EndsSession) === Unauthorized.EndsSession;
+      if (endsSession && error instanceof ApiError && error.status === 401) await this.rejectSession();
       throw error;
     }
   }

@@ -16,7 +16,8 @@ export interface CourseItem {
 export interface LessonItem {
   id: string;
   courseId: string;
-  order: number;
+  // The portal keeps a lesson that comes without it.
+  order?: number;
   title: string;
   content?: string;
   mediaUrls?: string[];

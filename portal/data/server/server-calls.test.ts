@@ -1,4 +1,4 @@
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { ApiClient, type FetchFunction } from './api-client';
 import { courseBundlePath, fetchCourseBundle, fetchCourses, signIn, uploadAssessmentResults, uploadProgress } from './server-calls';
 import type { AssessmentResult, ProgressRecord } from '../store/schema';
@@ -121,6 +121,24 @@ describe('signIn', () => {
 
   it('fails with the status message for refused credentials', async () => {
     await expect(signIn('a', 'b', serverAnswering('{"error":{}}', 400).client)).rejects.toThrow('Request failed with status code 400');
+  });
+});
+
+// A wrong password is not an expired session: only a call made with a session ends it on a 401.
+describe('a 401 reply', () => {
+  const record = { owner: '1', courseId: '7', lessonId: 'l1', subject: '', topic: 'Cells', completionPercent: 100, score: 100, completedAt: 1, synced: 0, id: 3 } as const;
+  it.each([
+    ['signIn', (client: ApiClient) => signIn('me@x.test', 'wrong', client), false],
+    ['fetchCourses', (client: ApiClient) => fetchCourses(client), true],
+    ['fetchCourseBundle', (client: ApiClient) => fetchCourseBundle('7', client), true],
+    ['uploadProgress', (client: ApiClient) => uploadProgress([record], client), true],
+    ['uploadAssessmentResults', (client: ApiClient) => uploadAssessmentResults([], client), true],
+  ])('to %s fails with the status message; ends the session: %s', async (_call, call, endsSession) => {
+    const onUnauthorized = vi.fn(async () => {});
+    const fetch: FetchFunction = async () => new Response('{"error":{}}', { status: 401 });
+    const client = new ApiClient({ baseUrl: BASE, timeLimitMs: 30_000, readToken: async () => 't', onUnauthorized, fetch });
+    await expect(call(client)).rejects.toThrow('Request failed with status code 401');
+    expect(onUnauthorized).toHaveBeenCalledTimes(endsSession ? 1 : 0);
   });
 });
 

@@ -1,4 +1,4 @@
-import { ApiClient } from './api-client';
+import { ApiClient, Unauthorized } from './api-client';
 import { signInAccount, signInToken, unwrapPayload } from './api-payload';
 import { canSendAsHeaderValue } from './header-value';
 import type { AssessmentUploadRecord, ProgressUploadRecord, SignInRequest } from './api-wire';
@@ -64,7 +64,8 @@ export interface SignedIn {
 // before reaching the server, with no 401 ever to clear it.
 export async function signIn(identifier: string, password: string, client: ApiClient = apiClient): Promise<SignedIn> {
   const body: SignInRequest = { identifier, password };
-  const reply = await client.request({ method: 'POST', path: '/auth/local', body });
+  // A 401 here is a refused password, not a session that ended: the page stays as it is.
+  const reply = await client.request({ method: 'POST', path: '/auth/local', body, unauthorized: Unauthorized.RefusesCredentials });
   const token = signInToken(reply);
   if (!token) throw new Error('the sign-in reply carried no session token');
   if (!canSendAsHeaderValue(token)) throw new Error('the sign-in reply carried a session token that cannot be sent in a header');

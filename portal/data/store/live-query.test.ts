@@ -73,6 +73,64 @@ describe('change sets', () => {
   });
 });
 
+describe('delete', () => {
+  test('lists the key and the index values the record was listed under; an absent key changes nothing and publishes nothing', async () => {
+    const { store } = freshStore();
+    await store.lessons.bulkPut([lesson('l1', 'c1', 3), lesson('l2', 'c1', 4)]);
+    const published: ChangeSet[] = [];
+    store.changes.subscribe((changes) => published.push(changes));
+    await store.lessons.delete('l1');
+    await store.lessons.delete('absent');
+    expect(published).toHaveLength(1);
+    const change = published[0]!.get('lessons')!;
+    expect(change.keys).toEqual(['l1']);
+    expect(Object.fromEntries(change.indexValues)).toEqual({ courseId: ['c1'], order: [3] });
+    expect((await store.lessons.toArray()).map((row) => row.id)).toEqual(['l2']);
+  });
+
+  test('inside a transaction: kept with its writes, and gone from nothing when the body fails', async () => {
+    const { store } = freshStore();
+    await store.lessons.bulkPut([lesson('l1', 'c1', 1), lesson('l2', 'c1', 2)]);
+    const published: ChangeSet[] = [];
+    store.changes.subscribe((changes) => published.push(changes));
+    await expect(
+      store.transaction(['lessons'], async ({ lessons }) => {
+        await lessons.delete('l1');
+        // The body sees its own delete.
+        expect(await lessons.get('l1')).toBeUndefined();
+        throw new Error('abandoned');
+      }),
+    ).rejects.toThrow('abandoned');
+    expect((await store.lessons.toArray()).map((row) => row.id)).toEqual(['l1', 'l2']);
+    expect(published).toEqual([]);
+
+    await store.transaction(['lessons'], async ({ lessons }) => {
+      await lessons.delete('l1');
+      await lessons.put(lesson('l3', 'c2', 1));
+    });
+    expect((await store.lessons.toArray()).map((row) => row.id)).toEqual(['l2', 'l3']);
+    expect(published[0]!.get('lessons')!.keys).toEqual(['l1', 'l3']);
+    expect(published[0]!.get('lessons')!.indexValues.get('courseId')).toEqual(['c1', 'c2']);
+  });
+
+  test('reruns the live queries that read the record, and not one of another course', async () => {
+    const { store } = freshStore();
+    await store.lessons.bulkPut([lesson('l1', 'c1', 1), lesson('l2', 'c1', 2), lesson('m1', 'c2', 1)]);
+    const courseOne = follow(store, (reader) => reader.lessons.where('courseId').equals('c1').sortBy('order'));
+    const courseTwo = follow(store, (reader) => reader.lessons.where('courseId').equals('c2').toArray());
+    await settle(store);
+    await store.lessons.delete('l1');
+    await settle(store);
+    expect(courseOne.latest()!.map((row) => row.id)).toEqual(['l2']);
+    expect([courseOne.runs, courseTwo.runs]).toEqual([2, 1]);
+  });
+
+  test.each([undefined, null, true])('of %s fails', async (key) => {
+    const { store } = freshStore();
+    await expect(store.lessons.delete(key as unknown as string)).rejects.toThrow('delete on "lessons" needs a valid key');
+  });
+});
+
 describe('live queries', () => {
   test('a new record of course c2 reruns the query of all records but not the one of course c1', async () => {
     const { store } = freshStore();
@@ -235,6 +293,16 @@ describe('live queries', () => {
       },
       () => store.lessons.bulkPut(Array.from({ length: 1 + Math.floor(random() * 70) }, (_, i) => lesson(`l${Math.floor(random() * 90)}`, pick(courseIds), i % 4))),
       () => store.courses.put(course(pick(courseIds), random() < 0.5 ? { downloadedAt: 1 } : {})),
+      () => store.lessons.delete(`l${Math.floor(random() * 90)}`),
+      () => store.courses.delete(pick(courseIds)),
+      // A re-download: the course's lessons replaced by fewer, in one transaction.
+      () =>
+        store.transaction(['lessons'], async (tables) => {
+          const courseId = pick(courseIds);
+          const stored = await tables.lessons.where('courseId').equals(courseId).toArray();
+          for (const row of stored) if (random() < 0.5) await tables.lessons.delete(row.id);
+          await tables.lessons.put(lesson(`l${Math.floor(random() * 90)}`, courseId, 1));
+        }),
       () => store.progress.bulkPut(Array.from({ length: random() < 0.3 ? 55 : 3 }, () => progressRow(pick(courseIds), 'bulk'))),
       () =>
         store

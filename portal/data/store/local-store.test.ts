@@ -2,12 +2,12 @@ import { IDBFactory, forceCloseDatabase } from 'fake-indexeddb';
 import { describe, expect, test } from 'vitest';
 import type { ChangeSet } from './change-set';
 import { LocalStore } from './local-store';
-import type { Course, Lesson } from './schema';
+import { SCHEMA_VERSION, type Course, type Lesson } from './schema';
 import { StoreError } from './store-error';
 import { answer, assessmentRow, course, delay, freshStore, lesson, progressRow, rawRead } from '../../../tests/unit-support/store-fixtures';
 
 describe('opening', () => {
-  test('creates LearningAppDB version 2 with the eight tables as declared', async () => {
+  test('creates LearningAppDB at the current version with the eight tables as declared', async () => {
     const { store, factory } = freshStore();
     await store.courses.toArray();
 
@@ -16,7 +16,7 @@ describe('opening', () => {
       open.onsuccess = () => resolve(open.result);
       open.onerror = () => reject(open.error);
     });
-    expect(database.version).toBe(2);
+    expect(database.version).toBe(SCHEMA_VERSION);
     const transaction = database.transaction([...database.objectStoreNames], 'readonly');
     const found = Object.fromEntries(
       [...database.objectStoreNames].map((name) => {
@@ -61,7 +61,7 @@ describe('opening', () => {
     const factory = new IDBFactory();
     // A newer version of the database already exists, so this version cannot be opened.
     await new Promise<void>((resolve) => {
-      const open = factory.open('LearningAppDB', 3);
+      const open = factory.open('LearningAppDB', SCHEMA_VERSION + 1);
       open.onsuccess = () => {
         open.result.close();
         resolve();

@@ -7,6 +7,7 @@ import { NativeTransaction, type TransactionMode } from './native-transaction';
 import type { OperationContext } from './operation-context';
 import type { ReadSet } from './read-set';
 import { DATABASE_NAME, SCHEMA_VERSION, tableNames, tableShape, type QueryableField, type TableName } from './schema';
+import { convertNumericIds } from './text-ids';
 import { markRowsUnclaimed } from './unclaimed-rows';
 import { StoreError, asError } from './store-error';
 import { Table, type QueryValue, type Selection } from './table';
@@ -189,7 +190,8 @@ export class LocalStore {
 }
 
 // Brings the database to the current version: every table and index that is missing is
-// made, and rows stored before version 2 are handed over as unclaimed (see claim-unowned-rows).
+// made, number ids stored before version 3 become text, and rows stored before version 2 are
+// handed over as unclaimed (see unclaimed-rows.ts).
 function upgradeTables(database: IDBDatabase, transaction: IDBTransaction, oldVersion: number): void {
   for (const name of tableNames) {
     const shape = tableShape(name);
@@ -200,5 +202,6 @@ function upgradeTables(database: IDBDatabase, transaction: IDBTransaction, oldVe
       if (!store.indexNames.contains(index.name)) store.createIndex(index.name, index.keyPath as string | string[], { unique: false });
     }
   }
+  if (oldVersion >= 1 && oldVersion < 3) convertNumericIds(transaction);
   if (oldVersion >= 1 && oldVersion < 2) markRowsUnclaimed(transaction);
 }

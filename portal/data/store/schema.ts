@@ -5,7 +5,8 @@
 export const DATABASE_NAME = 'LearningAppDB';
 // Version 2 added the owner of every record a student makes, the table of which account
 // downloaded or was last listed which course, and the indexes that read one account's rows.
-export const SCHEMA_VERSION = 2;
+// Version 3 turned the number ids of stored course content into text (text-ids.ts).
+export const SCHEMA_VERSION = 3;
 
 // The owner of rows stored before accounts were told apart, until the first account that
 // signs in afterwards claims them. No account is ever the empty text.
@@ -26,14 +27,16 @@ export interface Course {
 export interface Lesson {
   id: string;
   courseId: string;
-  order: number;
+  // Absent when the server sent no number for it.
+  order?: number;
   title: string;
   content?: string;
   mediaUrls: string[];
   downloadedAt: number;
 }
 
-// Server values that are stored and indexed but never queried or converted.
+// Server references, stored and indexed but never queried: text since ids are normalised,
+// a number or null only in rows stored before that.
 export type ServerReference = string | number | null;
 
 export interface Question {

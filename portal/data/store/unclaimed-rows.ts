@@ -2,6 +2,7 @@
 // marks them unclaimed, keeping every member they had; the first account that signs in
 // afterwards claims them all, in one transaction, so no two accounts ever share one.
 import type { LocalStore } from './local-store';
+import { serverId } from '../server/server-records';
 import { UNCLAIMED_OWNER, type CourseDownload } from './schema';
 
 type Fields = Record<string, unknown>;
@@ -27,7 +28,9 @@ export function markRowsUnclaimed(transaction: IDBTransaction): void {
     const cursor = courses.result;
     if (!cursor) return;
     const course = cursor.value as Fields;
-    if (typeof course.id === 'string') downloads.put(unclaimedDownload(course.id, course.downloadedAt));
+    // A number id is taken as its text, as the same upgrade turns it (text-ids.ts).
+    const courseId = serverId(course.id);
+    if (courseId !== null) downloads.put(unclaimedDownload(courseId, course.downloadedAt));
     cursor.continue();
   };
 }

@@ -4,7 +4,7 @@
 import { IDBFactory } from 'fake-indexeddb';
 import { describe, expect, test, vi } from 'vitest';
 import { LocalStore } from './local-store';
-import { UNCLAIMED_OWNER } from './schema';
+import { UNCLAIMED_OWNER, tableNames, tableShape } from './schema';
 import { Table } from './table';
 import { claimUnclaimedRows } from './unclaimed-rows';
 import { downloadRow, rawRead } from '../../../tests/unit-support/store-fixtures';
@@ -119,5 +119,107 @@ describe('upgrading a version 1 database', () => {
     expect(await rawRead(factory, 'progress')).toEqual(VERSION_1_ROWS.progress!.map(unclaimed));
     expect(await rawRead(factory, 'assessments')).toEqual(VERSION_1_ROWS.assessments!.map(unclaimed));
     expect((await rawRead<{ owner: string }>(factory, 'downloads')).map((row) => row.owner)).toEqual([UNCLAIMED_OWNER, UNCLAIMED_OWNER]);
+  });
+});
+
+// Rows written before server ids were made text: the number ids a content management system
+// sent were stored as numbers, and nothing looking them up by text ever found them.
+describe('upgrading a database with number ids', () => {
+  // Opens the database at the given version with the current tables, and stores the rows.
+  function writeRows(factory: IDBFactory, version: number, rows: Record<string, object[]>): Promise<void> {
+    return new Promise((resolve, reject) => {
+      const open = factory.open('LearningAppDB', version);
+      open.onupgradeneeded = () => {
+        for (const name of tableNames) {
+          const shape = tableShape(name);
+          const store = open.result.createObjectStore(name, { keyPath: shape.primaryKey, autoIncrement: shape.assignedKey });
+          for (const index of shape.indexes) store.createIndex(index.name, index.keyPath as string | string[]);
+        }
+      };
+      open.onerror = () => reject(open.error);
+      open.onsuccess = () => {
+        const database = open.result;
+        const transaction = database.transaction(Object.keys(rows), 'readwrite');
+        for (const [name, list] of Object.entries(rows)) for (const row of list) transaction.objectStore(name).put(row);
+        transaction.oncomplete = () => {
+          database.close();
+          resolve();
+        };
+        transaction.onerror = () => reject(transaction.error);
+      };
+    });
+  }
+
+  const progress = { id: 1, owner: 'first', courseId: '12', lessonId: 'assessment', subject: '', topic: 'Assessment', completionPercent: 100, score: 50, completedAt: 20, synced: 0 };
+  const result = { id: 1, owner: 'first', courseId: '12', assessmentId: '12-20', answers: [{ questionId: 5, answerId: 9, correct: true }], score: 100, completedAt: 20, synced: 1 };
+
+  test('version 2: ids and the references they are looked up by become text; every row stays, a text twin wins, records the student made are untouched', async () => {
+    const factory = new IDBFactory();
+    await writeRows(factory, 2, {
+      courses: [
+        { id: 12, title: 'Cells', grade: 7, extra: { kept: true } },
+        // Stored twice: as a number by a download, as text by the course list.
+        { id: 3, title: 'Rivers as a number' },
+        { id: '3', title: 'Rivers' },
+      ],
+      lessons: [
+        { id: 1201, courseId: 12, order: 1, title: 'The cell', mediaUrls: [], downloadedAt: 5 },
+        { id: 'l-text', courseId: 12, order: 2, title: 'Text id, number course', mediaUrls: [], downloadedAt: 5 },
+      ],
+      questions: [{ id: 5, courseId: 12, lessonId: 1201, assessmentId: 7, text: 'What?' }],
+      answers: [{ id: 9, questionId: 5, text: 'This', isCorrect: true }],
+      progress: [progress],
+      assessments: [result],
+      downloads: [
+        { key: ['first', 12], owner: 'first', courseId: 12, listed: 0, downloadedAt: 100 },
+        { key: ['first', 3], owner: 'first', courseId: 3, listed: 0, downloadedAt: 50 },
+        { key: ['first', '3'], owner: 'first', courseId: '3', listed: 1, downloadedAt: 80 },
+      ],
+    });
+    const store = new LocalStore({ factory });
+
+    expect(await store.courses.get('12')).toEqual({ id: '12', title: 'Cells', grade: 7, extra: { kept: true } });
+    expect(await rawRead(factory, 'courses')).toEqual([
+      { id: '12', title: 'Cells', grade: 7, extra: { kept: true } },
+      { id: '3', title: 'Rivers' },
+    ]);
+    expect(await store.lessons.where('courseId').equals('12').sortBy('order')).toEqual([
+      { id: '1201', courseId: '12', order: 1, title: 'The cell', mediaUrls: [], downloadedAt: 5 },
+      { id: 'l-text', courseId: '12', order: 2, title: 'Text id, number course', mediaUrls: [], downloadedAt: 5 },
+    ]);
+    // lessonId and assessmentId are never looked up: as stored.
+    expect(await store.questions.where('courseId').equals('12').toArray()).toEqual([{ id: '5', courseId: '12', lessonId: 1201, assessmentId: 7, text: 'What?' }]);
+    expect(await store.answers.where('questionId').equals('5').toArray()).toEqual([{ id: '9', questionId: '5', text: 'This', isCorrect: true }]);
+    expect(await rawRead(factory, 'progress')).toEqual([progress]);
+    expect(await rawRead(factory, 'assessments')).toEqual([result]);
+    expect(await rawRead(factory, 'downloads')).toEqual([
+      { key: ['first', '12'], owner: 'first', courseId: '12', listed: 0, downloadedAt: 100 },
+      { key: ['first', '3'], owner: 'first', courseId: '3', listed: 1, downloadedAt: 50 },
+    ]);
+  });
+
+  test('version 1: a number course id becomes text before its rows are handed over as unclaimed', async () => {
+    const factory = new IDBFactory();
+    await new Promise<void>((resolve, reject) => {
+      const open = factory.open('LearningAppDB', 1);
+      open.onupgradeneeded = () => {
+        for (const [name, declaration] of Object.entries(VERSION_1_TABLES)) {
+          const [key, ...indexes] = declaration.split(', ') as [string, ...string[]];
+          const table = open.result.createObjectStore(name, { keyPath: key.replace('++', ''), autoIncrement: key.startsWith('++') });
+          for (const index of indexes) table.createIndex(index, index);
+        }
+        open.transaction!.objectStore('courses').put({ id: 12, title: 'Cells', downloadedAt: 7 });
+        open.transaction!.objectStore('lessons').put({ id: 1201, courseId: 12, order: 1, title: 'The cell', mediaUrls: [], downloadedAt: 7 });
+      };
+      open.onerror = () => reject(open.error);
+      open.onsuccess = () => {
+        open.result.close();
+        resolve();
+      };
+    });
+    const store = new LocalStore({ factory });
+    expect(await store.courses.toArray()).toEqual([{ id: '12', title: 'Cells', downloadedAt: 7 }]);
+    expect((await store.lessons.where('courseId').equals('12').toArray()).map((row) => row.id)).toEqual(['1201']);
+    expect(await rawRead(factory, 'downloads')).toEqual([downloadRow('12', { owner: UNCLAIMED_OWNER, downloadedAt: 7, listed: 1 })]);
   });
 });

@@ -5,7 +5,8 @@ import { lessonPath } from '../router/paths';
 // What a row shows of a lesson.
 export interface LessonRowLesson {
   id: string;
-  order: number;
+  // Absent when the server gave the lesson no position.
+  order?: number;
   title: string;
 }
 
@@ -20,7 +21,7 @@ export function LessonRow({ lesson, courseId, completed }: LessonRowProps) {
   return (
     <Link to={lessonPath(courseId, lesson.id)} class="lesson-row responsive-transition">
       <span class="lesson-row__name">
-        <span class="lesson-row__order">#{String(lesson.order)}</span>
+        {lesson.order === undefined ? null : <span class="lesson-row__order">#{String(lesson.order)}</span>}
         <span class="lesson-row__title">{lesson.title}</span>
       </span>
       {completed ? (

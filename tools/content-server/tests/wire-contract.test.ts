@@ -43,7 +43,7 @@ export type DriftsThatMustBeRefused = [
   // @ts-expect-error a member the portal reads that the server no longer sends
   ExpectNone<Mismatches<Omit<Server.CourseItem, 'title'>, Portal.CourseItem>>,
   // @ts-expect-error a member the portal requires that the server makes optional
-  ExpectNone<Mismatches<Omit<Server.LessonItem, 'order'> & { order?: number }, Portal.LessonItem>>,
+  ExpectNone<Mismatches<Omit<Server.LessonItem, 'title'> & { title?: string }, Portal.LessonItem>>,
   // @ts-expect-error a member whose type changed on the server
   ExpectNone<Mismatches<Omit<Server.AnswerItem, 'isCorrect'> & { isCorrect: 'yes' | 'no' }, Portal.AnswerItem>>,
 ];
@@ -64,7 +64,7 @@ const courseShape: Shape<Portal.CourseItem> = {
 const lessonShape: Shape<Portal.LessonItem> = {
   id: { required: true, kinds: ['string'] },
   courseId: { required: true, kinds: ['string'] },
-  order: { required: true, kinds: ['number'] },
+  order: { required: false, kinds: ['number'] },
   title: { required: true, kinds: ['string'] },
   content: { required: false, kinds: ['string'] },
   mediaUrls: { required: false, kinds: ['array'] },
