@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The real window (on the stand-in web view) at two scales under Wine and Xvfb: its inner
+# The real window (on the stand-in web view) at two scales (100 % and 125 %) under Wine and Xvfb: its inner
 # size, least size and icons, measured by the test program from inside the prefix; a
 # picture of each for people in ARTIFACTS/.
 # usage: window_dpi_test.sh quillorn-web-view-tests.exe ARTIFACTS   (WINEPREFIX set by ctest)
@@ -16,7 +16,9 @@ set_dpi() {
 }
 trap 'set_dpi 96' EXIT
 
-for dpi in 96 144; do
+# 125 %: at 150 % the 1200 × 800 window is taller than the 1920 × 1080 test screen, and
+# the system keeps windows within the screen.
+for dpi in 96 120; do
   set_dpi "$dpi"
   picture="$artifacts/window-dpi-$dpi.bmp"
   rm -f "$picture"
