@@ -87,9 +87,18 @@ if(NOT webview2_package_hash STREQUAL WEBVIEW2_SDK_SHA256)
   message(FATAL_ERROR "The WebView2 SDK package's SHA-256 is ${webview2_package_hash}, not the pinned ${WEBVIEW2_SDK_SHA256}; removed it")
 endif()
 set(WEBVIEW2_LOADER_DLL ${WEBVIEW2_SDK_DIR}/build/native/x64/WebView2Loader.dll)
+# GCC ignores the header's MSVC interface ids; __uuidof needs them declared its way.
+set(WEBVIEW2_HEADER ${WEBVIEW2_SDK_DIR}/build/native/include/WebView2.h)
+set(WEBVIEW2_GENERATED_DIR ${CMAKE_BINARY_DIR}/webview2-generated)
+file(MAKE_DIRECTORY ${WEBVIEW2_GENERATED_DIR})
+set(WEBVIEW2_INTERFACES_TOOL ${CMAKE_SOURCE_DIR}/shell/tools/webview2_interfaces.py)
+quillorn_run_or_fail("Declaring the WebView2 interface ids"
+  /usr/bin/python3 ${WEBVIEW2_INTERFACES_TOOL} ${WEBVIEW2_HEADER} uuids ${WEBVIEW2_GENERATED_DIR}/webview2_uuids.h)
+set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${WEBVIEW2_INTERFACES_TOOL})
 add_library(webview2_sdk INTERFACE)
 target_include_directories(webview2_sdk SYSTEM INTERFACE
   ${WEBVIEW2_SDK_DIR}/build/native/include
+  ${WEBVIEW2_GENERATED_DIR}
   ${CMAKE_SOURCE_DIR}/shell/platform/mingw_shims)
 
 # Wine runs the Windows tests here, all in one prefix per build folder: making a prefix

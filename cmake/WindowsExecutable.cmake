@@ -31,6 +31,8 @@ set_source_files_properties(${GENERATED_DIR}/quillorn.rc PROPERTIES OBJECT_DEPEN
 add_executable(quillorn WIN32
   main_win32.cpp
   app_description.cpp
+  host/host.cpp
+  host/window_services.cpp
   ${GENERATED_DIR}/quillorn.rc)
 target_include_directories(quillorn PRIVATE . ../platform ${GENERATED_DIR})
 target_link_libraries(quillorn PRIVATE quillorn_startup quillorn_catalogue quillorn_window_icons quillorn_platform Threads::Threads)

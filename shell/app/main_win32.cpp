@@ -1,18 +1,22 @@
-// The Windows program. The window and its web view are not part of this build yet: start-up
-// takes the data folder and the instance lock, builds the application description, finds
-// the web view's runtime through the loader, and then ends as a failed start-up.
+// The Windows program: the start-up of the desktop app on WebView2, in the same order as
+// on Linux (shell/app/startup.cpp), with the Windows services in place of the Linux ones.
 
 #include "app_description.h"
 #include "app_identity.h"
 #include "builder_thread.h"
 #include "data_folder.h"
 #include "error_dialog.h"
+#include "event_loop.h"
+#include "host.h"
+#include "installed_font_family.h"
 #include "invoke_key.h"
+#include "page_font.h"
 #include "runtime_missing_dialog_win32.h"
 #include "single_instance.h"
 #include "startup_failure.h"
 #include "user_folders.h"
 #include "webview2_loader_win32.h"
+#include "window.h"
 
 #include <iostream>
 #include <optional>
@@ -29,13 +33,40 @@ namespace {
     fail_startup(stage, description, platform::show_error_dialog);
 }
 
-// Step 7 needs the web view's runtime; without it the student is told where to get it.
-Result<std::string> web_view_runtime()
+// The web view's runtime, asked for before the window is made: without it the student
+// is told where to get it.
+Result<std::string> installed_runtime()
 {
     auto loader = platform::WebView2Loader::load();
     if (!loader)
         return Error { loader.error() };
     return loader->installed_runtime_version();
+}
+
+// The main window's web view: the profile in the data folder, the private origin served
+// by the asset server, and the host bridge.
+platform::WebViewSettings web_view_settings(const AppDescription& description, const DataFolder& folder, Host& host, std::string page_font)
+{
+    platform::WebViewSettings settings;
+    settings.data_directory = folder.web_data;
+    settings.cache_directory = folder.web_cache;
+    settings.private_origin = {
+        description.scheme,
+        description.origin,
+        [server = description.asset_server](std::string_view address) { return server->respond(address); },
+    };
+    settings.first_address = description.first_address;
+    settings.own_pages_style_sheet = std::move(page_font);
+    settings.document_start_scripts.push_back(HostBridge::page_script());
+    settings.host_channel = platform::HostChannel {
+        host.bridge().relay_script(),
+        [&host, label = description.window.label](const platform::HostCall& call, platform::HostChannel::Reply reply) {
+            host.bridge().handle_call({ call.origin, call.from_main_frame, label, call.message }, std::move(reply));
+        },
+        [&host, label = description.window.label] { host.page_replaced(label); },
+    };
+    settings.application = { std::string(product_name), app_version::major, app_version::minor, app_version::patch };
+    return settings;
 }
 
 } // namespace
@@ -65,10 +96,15 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
         return 0;
     }
 
+    // 1-3. The host bridge with this run's invoke key; its services and their start-up and
+    // exit steps are registered once the event loop runs.
     auto invoke_key = make_invoke_key();
     if (!invoke_key)
         fail_startup(StartupStage::Application, invoke_key.error());
+    Host host { std::move(*invoke_key) };
 
+    // 4. The application description, on its builder thread; and the page's font, which
+    // the system's font list decides.
     std::optional<AppDescription> description;
     run_on_builder_thread([&description] {
         auto built = build_app_description();
@@ -76,12 +112,46 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
             fail_startup(StartupStage::Description, built.error());
         description = std::move(*built);
     });
+    std::string page_font = page_font_style_sheet(platform::installed_font_family);
 
-    auto runtime = web_view_runtime();
-    if (!runtime) {
-        // The task dialog has told the student; no second dialog repeats it.
-        platform::win32::show_runtime_missing_dialog();
-        fail_startup(StartupStage::Setup, runtime.error());
-    }
-    fail_with_dialog(StartupStage::Setup, "the WebView2 Runtime " + *runtime + " is installed, but the web view is not part of this build yet");
+    // 5. The event loop.
+    auto loop = platform::EventLoop::create(package_name, product_name);
+    if (!loop)
+        fail_startup(StartupStage::Application, loop.error());
+
+    // 6-7. Once the loop runs: the main window with its web view, then the start-up step.
+    std::unique_ptr<platform::Window> window;
+    (*instance)->on_activation([&window] {
+        if (window)
+            window->present();
+    });
+    bool exit_steps_done = false;
+    auto exit_steps = [&] {
+        if (std::exchange(exit_steps_done, true))
+            return;
+        host.set_main_window(nullptr);
+        window.reset();
+        host.run_exit_steps();
+    };
+    (*loop)->on_session_end(exit_steps);
+    (*loop)->run([&] {
+        host.register_services(*folder, *user_folders, **loop);
+        if (auto runtime = installed_runtime(); !runtime) {
+            // The task dialog has told the student; no second dialog repeats it.
+            platform::win32::show_runtime_missing_dialog();
+            fail_startup(StartupStage::Setup, runtime.error());
+        }
+        auto created = platform::Window::create(**loop, description->window, web_view_settings(*description, *folder, host, page_font));
+        if (!created)
+            fail_with_dialog(StartupStage::Setup, created.error());
+        window = std::move(*created);
+        host.set_main_window(window.get());
+
+        if (auto started = host.run_startup_steps(); !started)
+            fail_with_dialog(StartupStage::Setup, started.error());
+    });
+
+    // 8. The window is gone and the loop has ended: every open store is written.
+    exit_steps();
+    return 0;
 }

@@ -35,6 +35,13 @@ public:
     void run(std::function<void()> when_ready);
     void quit();
 
+    // Windows may end the process as soon as the session-end message is answered, before
+    // run() returns, so the steps that follow run() are also handed over here; the window
+    // calls end_session() from that message, which runs them once and quits. Where the
+    // loop itself is told to end (signals), run() returns as usual and these go unused.
+    void on_session_end(std::function<void()> exit_steps);
+    void end_session();
+
     // Runs task once, after delay, on the loop's thread, unless cancelled first.
     using TaskId = std::uint64_t;
     TaskId run_after(std::chrono::milliseconds delay, std::function<void()> task);

@@ -62,6 +62,16 @@ void EventLoop::quit()
         gtk_main_quit();
 }
 
+void EventLoop::on_session_end(std::function<void()>)
+{
+    // Signals end the loop itself; run() returns and its caller runs the exit steps.
+}
+
+void EventLoop::end_session()
+{
+    quit();
+}
+
 EventLoop::TaskId EventLoop::run_after(std::chrono::milliseconds delay, std::function<void()> task)
 {
     auto* owned = new std::function<void()>(std::move(task));

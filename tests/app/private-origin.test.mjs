@@ -1,6 +1,11 @@
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
 import { after, before, test } from 'node:test';
 import { RunningApp } from './harness.mjs';
+
+// The requests both backends answer alike; the WebView2 backend's stand-in suite
+// (shell/tests/web_view_win32_test.cpp) reads the same table.
+const sharedCases = JSON.parse(readFileSync(new URL('../shared/web-view-cases.json', import.meta.url), 'utf8'));
 
 let app;
 before(async () => {
@@ -48,4 +53,38 @@ test('the private origin answers many requests at once with their headers intact
   const bundle = byPath.get(answers.bundle);
   assert.deepEqual([bundle.status, bundle.type, bundle.policy], [200, 'text/javascript', null]);
   assert.ok(bundle.length > 1000);
+});
+
+test('the private origin answers the shared request table with its types and headers', async () => {
+  const answers = await app.session.executeAsync(
+    `
+    const done = arguments[arguments.length - 1];
+    const rows = arguments[0];
+    const bundle = document.querySelector('script[type="module"]').getAttribute('src');
+    Promise.all(rows.map(async (row) => {
+      const path = row.path.replace('{bundle}', bundle);
+      const response = await fetch(path);
+      const body = await response.text();
+      return {
+        path,
+        status: response.status,
+        type: response.headers.get('content-type'),
+        allowOrigin: response.headers.get('access-control-allow-origin'),
+        policy: response.headers.get('content-security-policy'),
+        length: body.length,
+      };
+    })).then((all) => done({ all, origin: location.origin }), (error) => done({ error: String(error) }));
+  `,
+    [sharedCases.requests],
+  );
+  assert.equal(answers.error, undefined, answers.error);
+  sharedCases.requests.forEach((row, index) => {
+    const answer = answers.all[index];
+    assert.equal(answer.status, row.status, answer.path);
+    assert.equal(answer.type, row.contentType, answer.path);
+    assert.equal(answer.allowOrigin, answers.origin, answer.path);
+    if (row.policy) assert.match(answer.policy, /script-src 'self' 'sha256-[A-Za-z0-9+/]{43}='/, answer.path);
+    else assert.equal(answer.policy, null, answer.path);
+    assert.ok(answer.length > 0, answer.path);
+  });
 });
