@@ -3,6 +3,7 @@ import { AssessmentView } from './assessment/AssessmentView';
 import { CourseDetailView } from './course-detail/CourseDetailView';
 import { CourseListView } from './course-list/CourseListView';
 import { AppFrame } from './frame/AppFrame';
+import { ViewErrorBoundary } from './frame/ViewErrorBoundary';
 import { LessonView } from './lesson/LessonView';
 import { ProgressView } from './progress/ProgressView';
 import { ROUTE_PATHS } from './router/paths';
@@ -49,7 +50,7 @@ export function App() {
     <SessionGuard>
       <AppFrame syncControl={<SyncControl />}>
         <div class="route-view" data-route={match.route.name} key={viewKey}>
-          {guardedView(match)}
+          <ViewErrorBoundary backToCourses={match.route.name !== 'courses'}>{guardedView(match)}</ViewErrorBoundary>
         </div>
       </AppFrame>
     </SessionGuard>

@@ -168,11 +168,11 @@ async function plainOverview(database: IDBDatabase, container: HTMLElement): Pro
     requestDone(read.objectStore('progress').getAll()),
     requestDone(read.objectStore('assessments').getAll()),
   ]);
-  const shown = progressOverview(courses as Course[], progress as ProgressRecord[], results as AssessmentResult[]);
+  const shown = progressOverview({ courses: courses as Course[], progress: progress as ProgressRecord[], results: results as AssessmentResult[], lessonIdsByCourse: new Map() });
   render(
     <div>
       {shown.map((item) => (
-        <ProgressCourseCard key={item.course.id} title={item.course.title} completion={item.completion} avgScore={item.avgScore} entries={item.entries} results={item.results} />
+        <ProgressCourseCard key={item.course.id} title={item.course.title} completion={item.completion} avgScore={item.avgScore} entries={item.topics} results={item.results} />
       ))}
     </div>,
     container,

@@ -249,7 +249,7 @@ test('a student downloads a course, studies, takes the assessment, sees the prog
     const expectedCards = [
       {
         title: 'Fractions and Decimals',
-        bars: ['Completion 100', 'Avg Score 90'],
+        bars: ['Completion 25', 'Avg Score 80'],
         sections: [
           {
             heading: 'Topics',

@@ -2,6 +2,7 @@ import AxeBuilder from '@axe-core/playwright';
 import zlib from 'node:zlib';
 import type { Page } from '@playwright/test';
 import { expect, test, type ContentServerFixture } from './support/content-server';
+import { lessonRow, putLessons } from './support/lesson-fixtures';
 import { installStoreHarness, putRows, type StoreHarnessWindow } from './support/store-harness';
 
 async function seriousViolations(page: Page) {
@@ -71,6 +72,98 @@ test('the assessment asking, showing a verdict and finished, and the progress vi
   await expect(page.getByText('100% complete · 50% score')).toBeVisible();
   await expect(page.locator('header p.sync-status')).toHaveText('2 not synced');
   expect(await seriousViolations(page)).toEqual([]);
+});
+
+// The page's own database refuses the next write to the table, as a full disk would.
+async function refuseNextWrite(page: Page, table: string): Promise<void> {
+  await page.evaluate((name) => {
+    const put = IDBObjectStore.prototype.put;
+    let refuse = true;
+    IDBObjectStore.prototype.put = function (this: IDBObjectStore, ...args: Parameters<IDBObjectStore['put']>) {
+      if (this.name === name && refuse) {
+        refuse = false;
+        throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+      }
+      return put.apply(this, args);
+    };
+  }, table);
+}
+
+test('"Finish" that cannot store the attempt says so; pressing it again stores one result', async ({ page, contentServer }) => {
+  await layOut(page, contentServer);
+  await refuseNextWrite(page, 'assessments');
+  await showPath(page, '/courses/7/assessment');
+  await page.getByRole('radio', { name: 'One half' }).click();
+  await page.getByRole('button', { name: 'Next Question' }).click();
+  await page.getByRole('radio', { name: 'Four' }).click();
+  const finish = page.getByRole('button', { name: 'Finish' });
+  await finish.click();
+  await expect(page.locator('main').getByRole('alert')).toHaveText('Your result could not be saved on this computer. Press "Finish" to try again.');
+  await expect(page.getByText('Question 2 of 2')).toBeVisible();
+  expect(await page.evaluate(() => (window as unknown as StoreHarnessWindow).quillornStore.assessments.toArray())).toEqual([]);
+  expect(await seriousViolations(page)).toEqual([]);
+
+  await finish.click();
+  await expect(page.getByRole('heading', { name: 'Assessment Complete' })).toBeVisible();
+  await expect(page.getByText('100%', { exact: true })).toBeVisible();
+  const stored = await page.evaluate(async () => {
+    const store = (window as unknown as StoreHarnessWindow).quillornStore;
+    return { results: (await store.assessments.toArray()).length, records: (await store.progress.toArray()).map((row) => row.lessonId) };
+  });
+  expect(stored).toEqual({ results: 1, records: ['assessment'] });
+});
+
+test('one of four lessons and an 80% attempt read the same everywhere: 25% on the card, the course page and the progress view, an average of 80', async ({ page, contentServer }) => {
+  const completedAt = Date.UTC(2025, 11, 14, 12);
+  const lessonRecord = { courseId: '7', lessonId: '701', subject: '', topic: 'What a Fraction Means', completionPercent: 100, score: 100, completedAt, synced: 0 };
+  await layOut(page, contentServer, {
+    // The lesson marked twice, then the assessment's own record.
+    progress: [lessonRecord, lessonRecord, { ...lessonRecord, lessonId: 'assessment', topic: 'Assessment', score: 80 }],
+    assessments: [{ courseId: '7', assessmentId: `7-${completedAt}`, answers: [], score: 80, completedAt, synced: 0 }],
+  });
+  await putLessons(page, ['701', '702', '703', '704'].map((id, index) => lessonRow({ id, courseId: '7', order: index + 1, title: `Lesson ${index + 1}` })));
+
+  await showPath(page, '/courses');
+  const fractions = page.locator('main a.course-card', { has: page.locator('h3', { hasText: 'Fractions and Decimals' }) });
+  await expect(fractions.locator('[role="progressbar"]')).toHaveAttribute('aria-valuenow', '25');
+  await expect(fractions.locator('.course-card__badge')).toHaveText('Downloaded');
+  await page.screenshot({ path: 'tests/artifacts/figures-course-list.png' });
+
+  await showPath(page, '/courses/7');
+  await expect(page.getByRole('progressbar', { name: 'Overall progress' })).toHaveAttribute('aria-valuenow', '25');
+  await expect(page.locator('main').getByRole('img', { name: 'Completed' })).toHaveCount(1);
+  await page.screenshot({ path: 'tests/artifacts/figures-course-page.png' });
+
+  await showPath(page, '/progress');
+  await expect(page.getByRole('progressbar', { name: 'Completion' })).toHaveAttribute('aria-valuenow', '25');
+  await expect(page.getByRole('progressbar', { name: 'Avg Score' })).toHaveAttribute('aria-valuenow', '80');
+  const topics = page.locator('main .progress-card__section', { has: page.getByRole('heading', { name: 'Topics' }) }).locator('li');
+  await expect(topics).toHaveText(['What a Fraction Means100% complete · 100% score', 'Assessment100% complete · 80% score']);
+  expect(await seriousViolations(page)).toEqual([]);
+  await page.screenshot({ path: 'tests/artifacts/figures-progress-view.png' });
+});
+
+test('the progress view before any attempt says "No attempts yet" instead of a bar at 0', async ({ page, contentServer }) => {
+  await layOut(page, contentServer);
+  await putLessons(page, [lessonRow({ id: '701', courseId: '7' })]);
+  await showPath(page, '/progress');
+  await expect(page.getByRole('progressbar', { name: 'Completion' })).toHaveAttribute('aria-valuenow', '0');
+  await expect(page.getByRole('progressbar', { name: 'Avg Score' })).toHaveCount(0);
+  await expect(page.locator('main .progress-card__figure-note')).toHaveText('Avg ScoreNo attempts yet');
+  expect(await seriousViolations(page)).toEqual([]);
+});
+
+test('a page that cannot be drawn shows a short message with a way back instead of a blank area', async ({ page, contentServer }) => {
+  // A stored result whose time is no time at all: its date cannot be written.
+  await layOut(page, contentServer, { assessments: [{ courseId: '7', assessmentId: '7-x', answers: [], score: 50, completedAt: 'yesterday', synced: 0 }] });
+  await showPath(page, '/progress');
+  await expect(page.locator('main').getByRole('alert')).toHaveText('This page could not be shown.Part of what is stored for it could not be read.');
+  await expect(page.getByRole('heading', { name: 'Student Portal' })).toBeVisible();
+  expect(await seriousViolations(page)).toEqual([]);
+  await page.screenshot({ path: 'tests/artifacts/view-error.png' });
+  await page.locator('main').getByRole('link', { name: 'Back to courses' }).click();
+  await expect(page).toHaveURL(/\/courses$/);
+  await expect(page.getByRole('heading', { name: 'Available Courses' })).toBeVisible();
 });
 
 test('the header with a failed sync announced beside the button: no serious or critical accessibility violation', async ({ page, contentServer }) => {

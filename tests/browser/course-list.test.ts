@@ -1,6 +1,7 @@
 import AxeBuilder from '@axe-core/playwright';
 import type { Page } from '@playwright/test';
 import { expect, test, type ContentServerFixture } from './support/content-server';
+import { lessonRow, putLessons } from './support/lesson-fixtures';
 import { courseRows, installStoreHarness, putRows, type StoreHarnessWindow } from './support/store-harness';
 
 const SERVER_ORDER = ['Fractions and Decimals', 'Cells and Living Things', 'Early River Civilisations', 'Writing Clear Paragraphs'];
@@ -41,13 +42,17 @@ async function courseListRequests(contentServer: ContentServerFixture): Promise<
   return (await contentServer.client.requests('courses')).counts.courses ?? 0;
 }
 
-test('online: the server\'s courses in its order, none marked downloaded; the local rows take the server\'s data and the student\'s downloads stay', async ({ page, contentServer }) => {
+const badges = (page: Page) => cards(page).evaluateAll((links) => links.map((link) => link.querySelector('.course-card__badge')?.textContent ?? null));
+
+test('online: the server\'s courses in its order, the student\'s downloads marked; the local rows take the server\'s data and the downloads stay', async ({ page, contentServer }) => {
   const token = await signInWithRows(page, contentServer, [downloadedFractions, downloadedCells, noLongerListed]);
+  // Another student's download on the same computer is not this student's.
+  await putRows(page, 'courses', [{ ...listedRivers, downloadedAt: 1_700_000_200_000 }], 'someone.else@quillorn.test');
   await showCourseList(page);
 
   await expect(heading(page)).toBeVisible();
   await expect(cardTitles(page)).toHaveText(SERVER_ORDER);
-  await expect(cards(page).getByText('Downloaded', { exact: true })).toHaveCount(0);
+  expect(await badges(page)).toEqual(['Downloaded', 'Downloaded', null, null]);
   await expect(card(page, 'Retired Course')).toHaveCount(0);
 
   const reply = await contentServer.client.request('GET', '/documents/api/courses', { headers: { Authorization: `Bearer ${token}` } });
@@ -62,7 +67,7 @@ test('online: the server\'s courses in its order, none marked downloaded; the lo
   expect(rows['99']).toEqual(retired);
   // Which courses the student downloaded is kept apart, and the last list is the server's.
   const downloads = await page.evaluate(async () => (window as unknown as StoreHarnessWindow).quillornStore.downloads.toArray());
-  expect(downloads.map((row) => [row.courseId, row.downloadedAt ?? null, row.listed])).toEqual([
+  expect(downloads.filter((row) => row.owner !== 'someone.else@quillorn.test').map((row) => [row.courseId, row.downloadedAt ?? null, row.listed])).toEqual([
     ['12', downloadedCells.downloadedAt, 1],
     ['21', null, 1],
     ['3', null, 1],
@@ -78,8 +83,7 @@ test('offline at the first visit: the local rows in ascending id order with thei
 
   // Ids are texts: "12" sorts before "3", "3" before "7", "7" before "99".
   await expect(cardTitles(page)).toHaveText(['Cells and Living Things', 'Early River Civilisations', 'Fractions (as first downloaded)', 'Retired Course']);
-  const badges = await cards(page).evaluateAll((links) => links.map((link) => link.querySelector('.course-card__badge')?.textContent ?? null));
-  expect(badges).toEqual(['Downloaded', null, 'Downloaded', 'Downloaded']);
+  expect(await badges(page)).toEqual(['Downloaded', null, 'Downloaded', 'Downloaded']);
   expect(await courseListRequests(contentServer)).toBe(0);
   await context.setOffline(false);
 });
@@ -150,31 +154,53 @@ test.describe('empty states', () => {
     await showCourseList(page);
     await expect(emptyTexts(page)).toHaveText(NOTHING_DOWNLOADED);
     await expect(page.locator('main .course-list__empty strong')).toHaveText('Sync');
-    // The texts follow the connection at once, not where the list came from.
+    // Back online, the list that could not be had is asked for again.
     await context.setOffline(false);
-    await expect(emptyTexts(page)).toHaveText(NO_COURSES);
+    await expect(cardTitles(page)).toHaveText(SERVER_ORDER);
   });
 
-  test('online but the server unreachable, with no local course', async ({ page, contentServer }) => {
+  const UNREACHABLE = ['The school\'s server could not be reached.', 'Your courses will show here once it answers.'];
+
+  test('online but the server stopped, with no local course: says the server could not be reached, not that no course is assigned', async ({ page, contentServer }) => {
     await signInWithRows(page, contentServer, []);
     await contentServer.server.stop();
     await showCourseList(page);
-    await expect(emptyTexts(page)).toHaveText(NO_COURSES);
+    await expect(emptyTexts(page)).toHaveText(UNREACHABLE);
+    await expect(page.locator('main').getByRole('alert')).toContainText('could not be reached');
+    await expect(page.locator('main').getByRole('button', { name: 'Try again' })).toBeVisible();
+    await page.screenshot({ path: 'tests/artifacts/course-list-server-unreachable.png' });
+  });
+
+  test('online, the connection dropped with no local course: "Try again" asks again and shows the list once it answers', async ({ page, contentServer }) => {
+    await signInWithRows(page, contentServer, []);
+    await contentServer.client.setRoute('courses', { reply: 'drop' });
+    await showCourseList(page);
+    const tryAgain = page.locator('main').getByRole('button', { name: 'Try again' });
+    await expect(tryAgain).toBeVisible();
+    await contentServer.client.clearRoute('courses');
+    await tryAgain.click();
+    await expect(cardTitles(page)).toHaveText(SERVER_ORDER);
+    await expect(page.locator('main').getByRole('alert')).toHaveCount(0);
   });
 });
 
-test('progress bars: a course with one completion row shows 100, a course without rows shows none', async ({ page, contentServer }) => {
-  await signInWithRows(page, contentServer, [], [completion('12', '1201'), completion('12', 'x', 0)]);
-  await putRows(page, 'progress', [completion('3', '301')]);
+test('progress bars: completed lessons over the stored ones, each lesson once; no bar without stored lessons or without a completed one', async ({ page, contentServer }) => {
+  await signInWithRows(page, contentServer, [], [completion('12', '1201'), completion('12', '1201'), completion('12', '1202', 0), completion('12', 'assessment')]);
+  await putRows(page, 'progress', [completion('3', '301'), completion('21', 'l1')]);
+  await putLessons(page, [
+    lessonRow({ id: '1201', courseId: '12' }),
+    lessonRow({ id: '1202', courseId: '12' }),
+    ...['301', '302', '303', '304'].map((id) => lessonRow({ id, courseId: '3' })),
+  ]);
   await showCourseList(page);
   await expect(cardTitles(page)).toHaveText(SERVER_ORDER);
 
-  const bars = await cards(page).evaluateAll((links) =>
-    links.map((link) => link.querySelector('[role="progressbar"]')?.getAttribute('aria-valuenow') ?? null),
-  );
-  // Course 12: (100 + 0) / 2 rows = 50; course 3: one completion row = 100.
-  expect(bars).toEqual([null, '50', '100', null]);
-  await expect(card(page, 'Early River Civilisations').locator('.progress-bar__labels')).toHaveText('Progress100%');
+  const bars = () => cards(page).evaluateAll((links) => links.map((link) => link.querySelector('[role="progressbar"]')?.getAttribute('aria-valuenow') ?? null));
+  // Course 12: one of two lessons (marked twice, the other at 0); course 3: one of four;
+  // course 21: a record, but no stored lesson.
+  await expect.poll(bars).toEqual([null, '50', '25', null]);
+  await expect(card(page, 'Early River Civilisations').locator('.progress-bar__labels')).toHaveText('Progress25%');
+  await page.screenshot({ path: 'tests/artifacts/course-list-figures.png' });
 });
 
 // Counts, inside the page, the calls of fetch for the course list: a call is counted the
@@ -211,6 +237,7 @@ async function leaveAndReturn(page: Page): Promise<void> {
 test('returning within five minutes shows the stored list at once and asks the server nothing', async ({ page, contentServer }) => {
   await page.clock.install();
   await signInWithRows(page, contentServer, [], [completion('21', 'l1')]);
+  await putLessons(page, [lessonRow({ id: 'l1', courseId: '21' })]);
   const fetches = await countCourseListFetches(page);
   await showCourseList(page);
   await expect(cardTitles(page)).toHaveText(SERVER_ORDER);
@@ -297,8 +324,11 @@ test.describe('accessibility', () => {
 
   test('the course list with cards, badges and bars has no serious or critical violation', async ({ page, contentServer }) => {
     await signInWithRows(page, contentServer, [downloadedCells], [completion('12', '1201')]);
+    await putLessons(page, [lessonRow({ id: '1201', courseId: '12' }), lessonRow({ id: '1202', courseId: '12' })]);
     await showCourseList(page);
     await expect(cardTitles(page)).toHaveText(SERVER_ORDER);
+    await expect(card(page, 'Cells and Living Things').locator('[role="progressbar"]')).toHaveAttribute('aria-valuenow', '50');
+    await expect(card(page, 'Cells and Living Things').locator('.course-card__badge')).toBeVisible();
     expect(await seriousViolations(page)).toEqual([]);
   });
 
@@ -307,6 +337,14 @@ test.describe('accessibility', () => {
     await contentServer.client.setRoute('courses', { delayMs: 5_000 });
     await showCourseList(page);
     await expect(placeholders(page)).toHaveCount(6);
+    expect(await seriousViolations(page)).toEqual([]);
+  });
+
+  test('the unreachable server\'s message has no serious or critical violation', async ({ page, contentServer }) => {
+    await signInWithRows(page, contentServer, []);
+    await contentServer.client.setRoute('courses', { status: 503 });
+    await showCourseList(page);
+    await expect(page.locator('main').getByRole('button', { name: 'Try again' })).toBeVisible();
     expect(await seriousViolations(page)).toEqual([]);
   });
 

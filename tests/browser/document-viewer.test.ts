@@ -80,6 +80,21 @@ test.describe('a downloaded document is stored in both places under the type the
   }
 });
 
+test('a document that arrived but could not be kept is shown, saying it is not saved for offline reading', async ({ page, contentServer }) => {
+  await signedInWith(page, contentServer);
+  // The response cache refuses every write, as a full disk would.
+  await page.evaluate(() => {
+    Cache.prototype.put = () => Promise.reject(new DOMException('The quota has been exceeded.', 'QuotaExceededError'));
+  });
+  await serveMedia(page, (route) => route.fulfill({ status: 200, headers: { ...corsFor(page), 'Content-Type': 'application/pdf' }, body: pdf }));
+  await goInside(page, lessonPath(lesson));
+  await expect(pdfObject(page)).toHaveAttribute('data', /^blob:/);
+  await expect(errorBox(page)).toHaveCount(0);
+  await expect(frame(page).getByRole('status')).toHaveText('Not saved for offline reading');
+  expect(await mediaTable(page)).toEqual([]);
+  expect(await responseCache(page)).toEqual([]);
+});
+
 test.describe('a failed load shows the error box and stores nothing', () => {
   const HTML = 'The server returned an HTML page instead of a PDF. Check CORS headers and that the user has permission to access this document.';
   const cases: [string, number, string | undefined, string][] = [

@@ -81,20 +81,28 @@ test('a lesson that is not stored: the heading "Lesson", nothing else, and "Mark
   expect(await progressRows(page)).toEqual([]);
 });
 
-test('"Mark as Complete" pressed twice records two lesson-completion records', async ({ page, contentServer }) => {
+test('"Mark as Complete" records the lesson once and turns into "Completed" with a check mark; a second press adds nothing', async ({ page, contentServer }) => {
   const lesson = lessonRow({ id: '10', courseId: '7', title: 'Tenths' });
   await showLessons(page, contentServer, [lesson]);
   await goInside(page, lessonPath(lesson));
   await expect(title(page)).toHaveText('Tenths');
   const before = Date.now();
   await markComplete(page).click();
-  await expect.poll(async () => (await progressRows(page)).length).toBe(1);
-  await markComplete(page).click();
-  await expect.poll(async () => (await progressRows(page)).length).toBe(2);
+  const done = main(page).getByRole('button', { name: 'Completed' });
+  await expect(done).toBeVisible();
+  await expect(done.locator('svg')).toHaveCount(1);
+  await expect(done).toHaveAttribute('aria-disabled', 'true');
+  await expect(markComplete(page)).toHaveCount(0);
+  // A pointer and a keyboard press on it, past Playwright's own refusal to press a control marked disabled.
+  await done.click({ force: true });
+  await done.focus();
+  await page.keyboard.press('Enter');
+  // The header's count of unsent records has followed every record the page could have made.
+  await expect(page.locator('header p.sync-status')).toHaveText('1 not synced');
   const rows = await progressRows(page);
-  rows.forEach((row, index) => {
-    expect(row).toEqual({
-      id: index + 1,
+  expect(rows).toEqual([
+    {
+      id: 1,
       // The signed-in student's.
       owner: DEMO_ACCOUNT,
       courseId: '7',
@@ -105,10 +113,57 @@ test('"Mark as Complete" pressed twice records two lesson-completion records', a
       score: 100,
       completedAt: expect.any(Number),
       synced: 0,
-    });
-    expect(row.completedAt as number).toBeGreaterThanOrEqual(before);
+    },
+  ]);
+  expect(rows[0]!.completedAt as number).toBeGreaterThanOrEqual(before);
+
+  // Coming back later, the lesson is still shown as completed.
+  await goInside(page, '/courses/7');
+  await goInside(page, lessonPath(lesson));
+  await expect(main(page).getByRole('button', { name: 'Completed' })).toBeVisible();
+  await page.screenshot({ path: 'tests/artifacts/lesson-after-mark-as-complete.png' });
+});
+
+test('a failed write of the completion record is shown, and pressing again records it', async ({ page, contentServer }) => {
+  const lesson = lessonRow({ id: '10', courseId: '7', title: 'Tenths' });
+  await showLessons(page, contentServer, [lesson]);
+  // The page's own database refuses the next write to the progress table, as a full disk would.
+  await page.evaluate(() => {
+    const put = IDBObjectStore.prototype.put;
+    let refuse = true;
+    IDBObjectStore.prototype.put = function (this: IDBObjectStore, ...args: Parameters<IDBObjectStore['put']>) {
+      if (this.name === 'progress' && refuse) {
+        refuse = false;
+        throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+      }
+      return put.apply(this, args);
+    };
   });
-  await expect(title(page)).toHaveText('Tenths');
+  await goInside(page, lessonPath(lesson));
+  await markComplete(page).click();
+  await expect(main(page).getByRole('alert')).toHaveText('Your progress could not be saved on this computer. Press "Mark as Complete" to try again.');
+  expect(await progressRows(page)).toEqual([]);
+  const results = await new AxeBuilder({ page }).include('main').analyze();
+  expect(results.violations.filter((violation) => violation.impact === 'serious' || violation.impact === 'critical')).toEqual([]);
+
+  await markComplete(page).click();
+  await expect(main(page).getByRole('button', { name: 'Completed' })).toBeVisible();
+  await expect(main(page).getByRole('alert')).toHaveCount(0);
+  expect((await progressRows(page)).map((row) => row.lessonId)).toEqual(['10']);
+});
+
+test('a lesson whose content and some media addresses are of the wrong kind shows what is usable and can be marked complete', async ({ page, contentServer }) => {
+  const lesson = lessonRow({ id: 'odd', courseId: '7', title: 'Odd pieces', mediaUrls: [null, 5, media('map.png'), ''] as unknown as string[] });
+  (lesson as unknown as { content: unknown }).content = { html: '<p>not text</p>' };
+  await showLessons(page, contentServer, [lesson]);
+  await serveMedia(page, (route) => route.fulfill({ status: 200, headers: { ...corsFor(page), 'Content-Type': 'image/png' }, body: PNG }));
+  await goInside(page, lessonPath(lesson));
+  await expect(title(page)).toHaveText('Odd pieces');
+  await expect(main(page).locator('img.lesson-view__image')).toHaveAttribute('src', media('map.png'));
+  await expect(main(page).locator('.lesson-content, .document-viewer, video, audio')).toHaveCount(0);
+  await markComplete(page).click();
+  await expect(main(page).getByRole('button', { name: 'Completed' })).toBeVisible();
+  expect((await progressRows(page)).map((row) => row.lessonId)).toEqual(['odd']);
 });
 
 // A lesson as content management systems write them: headings, lists, a table, a quote, code.

@@ -72,6 +72,22 @@ describe('loadCourseList', () => {
     expect((await rawRead<{ listed: number }>(factory, 'downloads')).map((row) => row.listed)).toEqual([1, 1, 1]);
   });
 
+  // Not "no courses assigned": the view says the server could not be reached instead.
+  it.each([
+    ['a failed request', async () => Promise.reject(new Error('Network Error')), true],
+    ['a text instead of a list', async () => '<html>', true],
+    ['a real empty list', async () => [], false],
+  ])('with nothing stored for the account, %s gives an empty list marked unreachable: %s', async (_case, fetchList, unreachable) => {
+    quiet();
+    const { store } = freshStore();
+    // Another account's course is nothing this account may be shown.
+    await store.courses.put(course('4'));
+    await store.downloads.put(downloadRow('4', { owner: 'student-2' }));
+    const delivered = await loadCourseList(store, ACCOUNT, fetchList);
+    expect([...delivered]).toEqual([]);
+    expect(delivered.serverUnreachable === true).toBe(unreachable);
+  });
+
   it('a write that fails part-way delivers the snapshot taken before, and earlier writes stay', async () => {
     const warn = quiet();
     const { store, factory } = freshStore();

@@ -16,7 +16,12 @@ export const COURSE_LIST_STALE_TIME_MS = 300_000;
 // The server's items as sent, or the stored rows as the account sees them (with its downloadedAt).
 export type CourseListEntry = CourseItem | Course;
 
-export async function loadCourseList(store: LocalStore, account: string, fetchList: () => Promise<unknown> = fetchCourses): Promise<CourseListEntry[]> {
+// What the query delivers. An empty list marked serverUnreachable is not "no courses
+// assigned": the server's list could not be had and no course is stored to show instead, so
+// the student should hear that the school's server did not answer.
+export type CourseList = CourseListEntry[] & { readonly serverUnreachable?: true };
+
+export async function loadCourseList(store: LocalStore, account: string, fetchList: () => Promise<unknown> = fetchCourses): Promise<CourseList> {
   // Read before the server is asked, so the fallback never shows a half-refreshed table.
   // If the local tables cannot be read the query fails, and its retry takes over.
   const snapshot = await offlineCourses(store, account);
@@ -36,7 +41,7 @@ export async function loadCourseList(store: LocalStore, account: string, fetchLi
     return list;
   } catch (error) {
     console.warn('showing the stored courses instead of the server\'s list:', error instanceof Error ? error.message : error);
-    return snapshot;
+    return snapshot.length === 0 ? Object.assign(snapshot, { serverUnreachable: true as const }) : snapshot;
   }
 }
 

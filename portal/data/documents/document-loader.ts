@@ -18,7 +18,13 @@ export function documentStatusMessage(status: number): string {
   return `HTTP ${status} \u2014 could not download the document.`;
 }
 
-async function download(url: string, cache: Cache, store: LocalStore): Promise<Blob> {
+// The document's bytes, and whether they are kept on this computer for reading offline.
+export interface LoadedDocument {
+  bytes: Blob;
+  kept: boolean;
+}
+
+async function download(url: string, cache: Cache, store: LocalStore): Promise<LoadedDocument> {
   const response = await requestWithToken(url, {
     serverOrigin: originOf(SERVER_BASE_URL) ?? '',
     readToken: getToken,
@@ -33,20 +39,27 @@ async function download(url: string, cache: Cache, store: LocalStore): Promise<B
   // that is what the viewer shows.
   const type = mimeTypeOf(contentType) || body.type || 'application/pdf';
   const bytes = new Blob([body], { type });
-  // Both writes finish before the document is shown, so a failure to keep it is seen.
-  await cache.put(url, new Response(bytes.slice(0, bytes.size, type), { status: 200, headers: { 'Content-Type': type } }));
-  await store.media.put({ url, blob: bytes, cachedAt: Date.now(), mimeType: type });
-  return bytes;
+  // Both writes finish before the document is shown, so that the viewer can tell whether it
+  // is kept. A document that arrived but could not be kept (a full disk) is still shown: the
+  // student has it now, only not for later.
+  try {
+    await cache.put(url, new Response(bytes.slice(0, bytes.size, type), { status: 200, headers: { 'Content-Type': type } }));
+    await store.media.put({ url, blob: bytes, cachedAt: Date.now(), mimeType: type });
+    return { bytes, kept: true };
+  } catch (failure) {
+    console.warn(`the document ${url} arrived but could not be kept for offline use:`, failure instanceof Error ? failure.message : failure);
+    return { bytes, kept: false };
+  }
 }
 
 // The document's bytes, from wherever they are first found.
-export async function loadDocument(url: string, store: LocalStore): Promise<Blob> {
+export async function loadDocument(url: string, store: LocalStore): Promise<LoadedDocument> {
   const resolved = resolveMediaUrl(url);
   const entry = await store.media.get(resolved);
-  if (entry) return entry.blob;
+  if (entry) return { bytes: entry.blob, kept: true };
   const cache = await caches.open(MEDIA_CACHE_NAME);
   const cached = await cache.match(resolved);
   // Read from the response cache only; it is not copied into the media table.
-  if (cached) return cached.blob();
+  if (cached) return { bytes: await cached.blob(), kept: true };
   return download(resolved, cache, store);
 }

@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import { avgScore, completion, courseProgressPercent, entries, isLessonCompleted, overallProgress, roundHalfUp } from './progress-figures';
+import { averageScore, courseCompletion, isLessonCompleted, latestPerLesson, roundHalfUp } from './progress-figures';
 import type { ProgressRecord } from '../store/schema';
 
 let nextId = 1;
@@ -18,40 +18,64 @@ function row(courseId: string | number, lessonId: string, completionPercent = 10
   };
 }
 
-const lessons = (count: number) => Array.from({ length: count }, (_, i) => ({ id: `l${i + 1}` }));
+const result = (courseId: string | number, score: number) => ({ courseId: courseId as string, score });
+const lessons = (count: number) => Array.from({ length: count }, (_, i) => `l${i + 1}`);
 
-describe('derived figures of course c1', () => {
+// The figures of course c1 as the three places show them: completion (the course card's
+// bar, the course page's overall progress and the progress view's completion, undefined
+// meaning no bar), the average score (undefined meaning "No attempts yet") and the topics.
+describe('figures of course c1', () => {
   type Case = {
     name: string;
+    lessonIds: string[];
     rows: ProgressRecord[];
-    lessonCount: number;
-    completion: number;
-    avgScore: number;
-    overall: number;
-    entries: number;
+    results?: { courseId: string; score: number }[];
+    completion: number | undefined;
+    avgScore: number | undefined;
+    topics: string[];
   };
   const cases: Case[] = [
-    { name: 'no rows', rows: [], lessonCount: 3, completion: 0, avgScore: 0, overall: 0, entries: 0 },
-    { name: 'no lessons', rows: [row('c1', 'l1')], lessonCount: 0, completion: 100, avgScore: 100, overall: 0, entries: 1 },
-    { name: 'one of ten lessons complete', rows: [row('c1', 'l1')], lessonCount: 10, completion: 100, avgScore: 100, overall: 10, entries: 1 },
-    { name: 'the same lesson twice counts once', rows: [row('c1', 'l1'), row('c1', 'l1')], lessonCount: 4, completion: 100, avgScore: 100, overall: 25, entries: 2 },
-    { name: 'lesson 100 and assessment 67 average 83.5, rounded up', rows: [row('c1', 'l1'), row('c1', 'assessment', 100, 67)], lessonCount: 3, completion: 100, avgScore: 84, overall: 33, entries: 2 },
-    { name: 'two of three lessons', rows: [row('c1', 'l1'), row('c1', 'l3')], lessonCount: 3, completion: 100, avgScore: 100, overall: 67, entries: 2 },
-    { name: 'one of eight lessons is 12.5, rounded up', rows: [row('c1', 'l8')], lessonCount: 8, completion: 100, avgScore: 100, overall: 13, entries: 1 },
-    { name: 'rows of another course do not count', rows: [row('c2', 'l1', 40, 10), row('c1', 'l2', 50, 30)], lessonCount: 2, completion: 50, avgScore: 30, overall: 0, entries: 1 },
-    { name: 'a course id that differs only in type does not count', rows: [row(1, 'l1')], lessonCount: 2, completion: 0, avgScore: 0, overall: 0, entries: 0 },
-    { name: '99 percent does not complete a lesson', rows: [row('c1', 'l1', 99, 99)], lessonCount: 1, completion: 99, avgScore: 99, overall: 0, entries: 1 },
-    { name: 'means of 12.5 round up', rows: [row('c1', 'l1', 25, 0), row('c1', 'l2', 0, 25)], lessonCount: 1, completion: 13, avgScore: 13, overall: 0, entries: 2 },
-    { name: 'means just below a half round down', rows: [row('c1', 'l1', 100, 0), row('c1', 'l2', 0, 0), row('c1', 'l3', 0, 0)], lessonCount: 3, completion: 33, avgScore: 0, overall: 33, entries: 3 },
+    { name: 'one of four lessons after an 80% test', lessonIds: lessons(4), rows: [row('c1', 'l1'), row('c1', 'assessment', 100, 80)], results: [result('c1', 80)], completion: 25, avgScore: 80, topics: ['l1', 'assessment'] },
+    { name: 'no rows and no results', lessonIds: lessons(3), rows: [], completion: 0, avgScore: undefined, topics: [] },
+    { name: 'no stored lessons: no completion, whatever is recorded', lessonIds: [], rows: [row('c1', 'l1')], completion: undefined, avgScore: undefined, topics: ['l1'] },
+    { name: 'one of ten lessons', lessonIds: lessons(10), rows: [row('c1', 'l1')], completion: 10, avgScore: undefined, topics: ['l1'] },
+    { name: 'a lesson marked twice counts and lists once', lessonIds: lessons(4), rows: [row('c1', 'l2'), row('c1', 'l2')], completion: 25, avgScore: undefined, topics: ['l2'] },
+    { name: 'two of three lessons', lessonIds: lessons(3), rows: [row('c1', 'l1'), row('c1', 'l3')], completion: 67, avgScore: undefined, topics: ['l1', 'l3'] },
+    { name: 'one of three lessons', lessonIds: lessons(3), rows: [row('c1', 'l2')], completion: 33, avgScore: undefined, topics: ['l2'] },
+    { name: 'one of eight lessons is 12.5, rounded up', lessonIds: lessons(8), rows: [row('c1', 'l8')], completion: 13, avgScore: undefined, topics: ['l8'] },
+    { name: 'every lesson', lessonIds: lessons(2), rows: [row('c1', 'l2'), row('c1', 'l1')], completion: 100, avgScore: undefined, topics: ['l2', 'l1'] },
+    { name: 'the assessment record is no lesson', lessonIds: lessons(2), rows: [row('c1', 'assessment', 100, 50)], results: [result('c1', 50)], completion: 0, avgScore: 50, topics: ['assessment'] },
+    { name: 'a record of a lesson no longer stored counts for nothing', lessonIds: ['l1', 'l2'], rows: [row('c1', 'gone'), row('c1', 'l1')], completion: 50, avgScore: undefined, topics: ['gone', 'l1'] },
+    { name: '99 percent does not complete a lesson', lessonIds: lessons(1), rows: [row('c1', 'l1', 99, 99)], completion: 0, avgScore: undefined, topics: ['l1'] },
+    { name: 'scores 100 and 67 average 83.5, rounded up', lessonIds: lessons(3), rows: [], results: [result('c1', 100), result('c1', 67)], completion: 0, avgScore: 84, topics: [] },
+    { name: 'scores just below a half round down', lessonIds: lessons(3), rows: [], results: [result('c1', 100), result('c1', 0), result('c1', 0)], completion: 0, avgScore: 33, topics: [] },
+    { name: 'another course\'s rows and results do not count', lessonIds: lessons(2), rows: [row('c2', 'l1'), row('c2', 'l2')], results: [result('c2', 90)], completion: 0, avgScore: undefined, topics: [] },
+    { name: 'a course id that differs only in type does not count', lessonIds: lessons(2), rows: [row(1, 'l1')], results: [result(1, 90)], completion: 0, avgScore: undefined, topics: [] },
+    { name: 'lesson records bring no score of their own', lessonIds: lessons(2), rows: [row('c1', 'l1', 100, 100), row('c1', 'l2', 100, 100)], results: [result('c1', 40)], completion: 100, avgScore: 40, topics: ['l1', 'l2'] },
+    { name: 'a lesson id listed twice is one lesson', lessonIds: ['l1', 'l1', 'l2'], rows: [row('c1', 'l1')], completion: 50, avgScore: undefined, topics: ['l1'] },
   ];
 
   test.each(cases)('$name', (figures) => {
-    const c1 = 'c1';
-    expect(completion(figures.rows, c1)).toBe(figures.completion);
-    expect(courseProgressPercent(figures.rows, c1)).toBe(figures.completion);
-    expect(avgScore(figures.rows, c1)).toBe(figures.avgScore);
-    expect(overallProgress(lessons(figures.lessonCount), figures.rows, c1)).toBe(figures.overall);
-    expect(entries(figures.rows, c1)).toHaveLength(figures.entries);
+    expect(courseCompletion(figures.lessonIds, figures.rows, 'c1')).toBe(figures.completion);
+    expect(averageScore(figures.results ?? [], 'c1')).toBe(figures.avgScore);
+    expect(latestPerLesson(figures.rows, 'c1').map((topic) => topic.lessonId)).toEqual(figures.topics);
+  });
+});
+
+describe('topics', () => {
+  test('each lesson shows its latest record, in the order the lessons were first recorded', () => {
+    const first = { ...row('c1', 'l1', 50, 50), id: 10 };
+    const other = { ...row('c1', 'l2'), id: 11 };
+    const attempt = { ...row('c1', 'assessment', 100, 40), id: 12 };
+    const again = { ...row('c1', 'l1', 100, 90), id: 13 };
+    const retaken = { ...row('c1', 'assessment', 100, 80), id: 14 };
+    expect(latestPerLesson([first, other, attempt, again, retaken], 'c1')).toEqual([again, other, retaken]);
+  });
+
+  test('the latest is the last recorded, whatever order the rows are handed in', () => {
+    const older = { ...row('c1', 'l1', 100, 60), id: 3 };
+    const newer = { ...row('c1', 'l1', 100, 70), id: 8 };
+    expect(latestPerLesson([newer, older], 'c1')).toEqual([newer]);
   });
 });
 
@@ -65,11 +89,6 @@ describe('lesson completed', () => {
   ])('%s of c1: %s', (lessonId, completed) => {
     expect(isLessonCompleted(rows, 'c1', lessonId)).toBe(completed);
   });
-});
-
-test('entries are the course rows in ascending id order', () => {
-  const rows = [{ ...row('c1', 'b'), id: 9 }, { ...row('c2', 'x'), id: 1 }, { ...row('c1', 'a'), id: 3 }];
-  expect(entries(rows, 'c1').map((entry) => entry.id)).toEqual([3, 9]);
 });
 
 test.each<[number, number]>([

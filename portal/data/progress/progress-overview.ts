@@ -1,16 +1,19 @@
-// What the progress view shows, computed from the three live lists: one entry per downloaded
-// course, in ascending course id, with its figures, its records and its assessment results.
+// What the progress view shows, computed from its live lists: one entry per downloaded
+// course, in ascending course id, with its figures, its topics and its assessment results.
 // Pure: no storage, no DOM. The lists are grouped by course in one pass each, so ten
 // thousand records cost one walk, not one walk per course.
 import { isDownloaded } from '../../course-downloaded';
-import { avgScore, completion } from './progress-figures';
+import { averageScore, courseCompletion, latestPerLesson } from './progress-figures';
 import type { AssessmentResult, Course, ProgressRecord } from '../store/schema';
 
 export interface CourseProgress {
   course: Course;
-  completion: number;
-  avgScore: number;
-  entries: ProgressRecord[];
+  // Undefined while none of the course's lessons is stored.
+  completion: number | undefined;
+  // Undefined before the first attempt at the course's assessment.
+  avgScore: number | undefined;
+  // Each lesson once, with its latest record.
+  topics: ProgressRecord[];
   results: AssessmentResult[];
 }
 
@@ -26,35 +29,53 @@ export function groupByCourse<Row extends { courseId: string }>(rows: readonly R
   return groups;
 }
 
+// The topic rows of every course, from records already grouped by course.
+export function topicsByCourse(progressByCourse: ReadonlyMap<string, ProgressRecord[]>): Map<string, ProgressRecord[]> {
+  const topics = new Map<string, ProgressRecord[]>();
+  for (const [courseId, rows] of progressByCourse) topics.set(courseId, latestPerLesson(rows, courseId));
+  return topics;
+}
+
 function byCourseId(a: Course, b: Course): number {
   return a.id < b.id ? -1 : a.id > b.id ? 1 : 0;
 }
 
+export interface CourseProgressLists {
+  courses: readonly Course[];
+  progress: readonly ProgressRecord[];
+  results: readonly AssessmentResult[];
+  // The ids of each course's stored lessons.
+  lessonIdsByCourse: ReadonlyMap<string, readonly string[]>;
+}
+
 // Records and results keep the order they are given in (ascending record id from the store).
-export function progressOverview(
-  courses: readonly Course[],
-  progress: readonly ProgressRecord[],
-  results: readonly AssessmentResult[],
-): CourseProgress[] {
-  return overviewOfGroups(courses, groupByCourse(progress), groupByCourse(results));
+export function progressOverview({ courses, progress, results, lessonIdsByCourse }: CourseProgressLists): CourseProgress[] {
+  const progressByCourse = groupByCourse(progress);
+  return overviewOfGroups(courses, lessonIdsByCourse, { progressByCourse, topicsByCourse: topicsByCourse(progressByCourse), resultsByCourse: groupByCourse(results) });
+}
+
+export interface GroupedRecords {
+  progressByCourse: ReadonlyMap<string, ProgressRecord[]>;
+  topicsByCourse: ReadonlyMap<string, ProgressRecord[]>;
+  resultsByCourse: ReadonlyMap<string, AssessmentResult[]>;
 }
 
 // The same from lists already grouped by course: a view that keeps the groups of a list
 // that did not change hands the same arrays on, and what draws them need not draw again.
 export function overviewOfGroups(
   courses: readonly Course[],
-  progressByCourse: ReadonlyMap<string, ProgressRecord[]>,
-  resultsByCourse: ReadonlyMap<string, AssessmentResult[]>,
+  lessonIdsByCourse: ReadonlyMap<string, readonly string[]>,
+  groups: GroupedRecords,
 ): CourseProgress[] {
   const downloaded = courses.filter(isDownloaded).sort(byCourseId);
   return downloaded.map((course) => {
-    const entries = progressByCourse.get(course.id) ?? NO_ROWS;
+    const results = groups.resultsByCourse.get(course.id) ?? NO_ROWS;
     return {
       course,
-      completion: completion(entries, course.id),
-      avgScore: avgScore(entries, course.id),
-      entries,
-      results: resultsByCourse.get(course.id) ?? NO_ROWS,
+      completion: courseCompletion(lessonIdsByCourse.get(course.id) ?? NO_ROWS, groups.progressByCourse.get(course.id) ?? NO_ROWS, course.id),
+      avgScore: averageScore(results, course.id),
+      topics: groups.topicsByCourse.get(course.id) ?? NO_ROWS,
+      results,
     };
   });
 }

@@ -184,7 +184,7 @@ describe('AssessmentView', () => {
     expect(new Set(results.map((result) => result.assessmentId)).size).toBe(2);
   });
 
-  test('a failed store keeps the student on the last question with "Finish" usable; the next press stores one result', async () => {
+  test('a failed store keeps the student on the last question, says so, with "Finish" usable; the next press stores one result', async () => {
     const { store } = await courseWithQuestions(1);
     const failOnce = vi.spyOn(store, 'transaction').mockRejectedValueOnce(new Error('storage is full'));
     const logged = vi.spyOn(console, 'error').mockImplementation(() => undefined);
@@ -195,10 +195,12 @@ describe('AssessmentView', () => {
     expect(screen.getByText('Question 1 of 1')).toBeTruthy();
     expect(screen.queryByText('Assessment Complete')).toBeNull();
     expect((screen.getByRole('button', { name: 'Finish' }) as HTMLButtonElement).disabled).toBe(false);
+    await waitFor(() => expect(screen.getByRole('alert').textContent).toBe('Your result could not be saved on this computer. Press "Finish" to try again.'));
     expect(await store.assessments.toArray()).toEqual([]);
 
     press('Finish');
     await screen.findByText('Assessment Complete');
+    expect(screen.queryByRole('alert')).toBeNull();
     expect(await store.assessments.toArray()).toHaveLength(1);
     expect(await store.progress.toArray()).toHaveLength(1);
     logged.mockRestore();

@@ -21,6 +21,8 @@ export function AssessmentView({ courseId }: { courseId: string }) {
   const [choices, setChoices] = useState<ReadonlyMap<string, string>>(new Map());
   const [showResult, setShowResult] = useState(false);
   const [finished, setFinished] = useState(false);
+  // The last press of "Finish" could not store the attempt.
+  const [storeFailed, setStoreFailed] = useState(false);
   // A second press while the attempt is being stored would store it twice.
   const storing = useRef(false);
   const card = useRef<HTMLDivElement>(null);
@@ -64,12 +66,14 @@ export function AssessmentView({ courseId }: { courseId: string }) {
     }
     if (storing.current || !account) return;
     storing.current = true;
+    setStoreFailed(false);
     try {
       await storeFinishedAttempt(store, account, finishedAttempt(courseId, questions, answers, choices, Date.now));
       setFinished(true);
     } catch (error) {
-      // Nothing was stored: the student stays on the last question and may press again.
+      // Nothing was stored: the student stays on the last question, is told, and may press again.
       console.error('storing the finished assessment failed:', error);
+      setStoreFailed(true);
     } finally {
       storing.current = false;
     }
@@ -111,6 +115,11 @@ export function AssessmentView({ courseId }: { courseId: string }) {
           {isLast ? 'Finish' : 'Next Question'}
         </button>
       </div>
+      {storeFailed ? (
+        <p class="assessment__store-failed" role="alert">
+          Your result could not be saved on this computer. Press "Finish" to try again.
+        </p>
+      ) : null}
     </div>
   );
 }

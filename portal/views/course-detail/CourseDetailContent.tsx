@@ -20,7 +20,8 @@ export interface CourseDetailContentProps {
   course: CourseDetailCourse | undefined;
   lessons: readonly LessonRowLesson[];
   isCompleted: (lessonId: string) => boolean;
-  overallProgress: number;
+  // Absent while none of the course's lessons is stored.
+  overallProgress: number | undefined;
   online: boolean;
   busy: boolean;
   percent: number;
@@ -50,7 +51,9 @@ export function CourseDetailContent(props: CourseDetailContentProps) {
         {' \u00b7 '}
         {shown(course?.subject)}
       </p>
-      {downloaded ? <ProgressBar value={props.overallProgress} label="Overall progress" style={{ marginBottom: '1rem' }} /> : null}
+      {downloaded && props.overallProgress !== undefined ? (
+        <ProgressBar value={props.overallProgress} label="Overall progress" style={{ marginBottom: '1rem' }} />
+      ) : null}
       <div class="course-detail__actions">
         {downloaded ? (
           <>

@@ -193,12 +193,14 @@ describe('CourseDetailView, downloaded', () => {
     expect((screen.getByRole('button', { name: 'Re-sync' }) as HTMLButtonElement).disabled).toBe(false);
   });
 
-  it('without lessons says so and still offers the assessment; Re-sync is disabled offline', async () => {
+  it('without lessons says so, shows no progress bar and still offers the assessment; Re-sync is disabled offline', async () => {
     const { store } = freshStore();
     await putDownloaded(store, course('c1', { downloadedAt: 5 }));
+    // Records of lessons no longer stored make no figure.
+    await store.progress.put(progressRow('c1', 'gone'));
     renderPage(store, 'c1');
     await screen.findByText('No lessons found for this course.');
-    expect(bar('Overall progress')).toBe('0');
+    expect(bar('Overall progress')).toBeNull();
     setOnline(false);
     expect((screen.getByRole('button', { name: 'Re-sync' }) as HTMLButtonElement).disabled).toBe(true);
     expect(screen.getByRole('link', { name: 'Start Assessment' })).toBeTruthy();

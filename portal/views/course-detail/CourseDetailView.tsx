@@ -2,7 +2,7 @@ import { useContext, useState } from 'preact/hooks';
 import { courseQueryKey, lessonsQueryKey, loadCourse, loadLessons } from '../../data/courses/course-detail-queries';
 import { downloadCourse } from '../../data/download/course-downloader';
 import { unsavedMediaText } from '../../data/download/unsaved-media';
-import { isLessonCompleted, overallProgress } from '../../data/progress/progress-figures';
+import { courseCompletion, isLessonCompleted } from '../../data/progress/progress-figures';
 import { useProgressTracker } from '../../data/progress/progress-tracker';
 import { useQuery } from '../../data/query/use-query';
 import { useAccount } from '../../data/session/account-context';
@@ -69,7 +69,7 @@ export function CourseDetailView({ courseId, download = downloadCourse }: Course
       course={course.data}
       lessons={lessonList}
       isCompleted={(lessonId) => isLessonCompleted(progress, courseId, lessonId)}
-      overallProgress={overallProgress(lessonList, progress, courseId)}
+      overallProgress={courseCompletion(lessonList.map((lesson) => lesson.id), progress, courseId)}
       online={online}
       busy={busy}
       percent={percent}

@@ -2,7 +2,7 @@
 import { cleanup, fireEvent, render } from '@testing-library/preact';
 import { afterEach, describe, expect, it } from 'vitest';
 import { CourseCard, type CourseCardCourse } from './CourseCard';
-import { CourseListContent } from './CourseListContent';
+import { CourseListContent, type CourseListContentProps } from './CourseListContent';
 
 afterEach(cleanup);
 
@@ -13,12 +13,11 @@ const full: CourseCardCourse = {
   grade: 7,
   subject: 'Biology',
   thumbnailUrl: 'https://localhost:8443/uploads/thumbnails/cells.svg',
-  downloadedAt: 1_700_000_000_000,
 };
 
 describe('CourseCard', () => {
   it('shows every part of a full course, in order, as one link to the course page', () => {
-    const { container } = render(<CourseCard course={full} progressPercent={40} />);
+    const { container } = render(<CourseCard course={full} downloaded progressPercent={40} />);
     const link = container.querySelector('a')!;
     expect(link.getAttribute('href')).toBe('/courses/7');
     expect([...link.children].map((child) => child.className.split(' ')[0])).toEqual([
@@ -40,16 +39,18 @@ describe('CourseCard', () => {
   });
 
   it.each([
-    // course changes, progress, meta line, parts present
-    ['only id and title', { id: 'x', title: 'T' }, undefined, ' \u00b7 ', ['course-card__meta', 'course-card__title']],
-    ['no grade', { id: 'x', title: 'T', subject: 'Art' }, 0, ' \u00b7 Art', ['course-card__meta', 'course-card__title']],
-    ['a text grade, no subject', { id: 'x', title: 'T', grade: 'K' }, undefined, 'K \u00b7 ', ['course-card__meta', 'course-card__title']],
-    ['grade 0 is shown', { id: 'x', title: 'T', grade: 0, subject: 'Math' }, undefined, '0 \u00b7 Math', ['course-card__meta', 'course-card__title']],
-    ['empty thumbnail and description', { id: 'x', title: 'T', thumbnailUrl: '', description: '' }, undefined, ' \u00b7 ', ['course-card__meta', 'course-card__title']],
-    ['downloaded at time 0', { id: 'x', title: 'T', downloadedAt: 0 }, undefined, ' \u00b7 ', ['course-card__meta', 'course-card__title', 'course-card__badge']],
-    ['some progress', { id: 'x', title: 'T' }, 1, ' \u00b7 ', ['course-card__meta', 'course-card__title', 'progress-bar']],
-  ] as const)('%s', (_case, course, progress, meta, parts) => {
-    const { container } = render(<CourseCard course={course as CourseCardCourse} progressPercent={progress} />);
+    // course changes, downloaded, progress, meta line, parts present
+    ['only id and title', { id: 'x', title: 'T' }, false, undefined, ' \u00b7 ', ['course-card__meta', 'course-card__title']],
+    ['no grade', { id: 'x', title: 'T', subject: 'Art' }, false, 0, ' \u00b7 Art', ['course-card__meta', 'course-card__title']],
+    ['a text grade, no subject', { id: 'x', title: 'T', grade: 'K' }, false, undefined, 'K \u00b7 ', ['course-card__meta', 'course-card__title']],
+    ['grade 0 is shown', { id: 'x', title: 'T', grade: 0, subject: 'Math' }, false, undefined, '0 \u00b7 Math', ['course-card__meta', 'course-card__title']],
+    ['empty thumbnail and description', { id: 'x', title: 'T', thumbnailUrl: '', description: '' }, false, undefined, ' \u00b7 ', ['course-card__meta', 'course-card__title']],
+    ['downloaded', { id: 'x', title: 'T' }, true, undefined, ' \u00b7 ', ['course-card__meta', 'course-card__title', 'course-card__badge']],
+    // A download time the item itself carries is not the student's download.
+    ['an item that carries a download time', { id: 'x', title: 'T', downloadedAt: 5 }, false, undefined, ' \u00b7 ', ['course-card__meta', 'course-card__title']],
+    ['some progress', { id: 'x', title: 'T' }, false, 1, ' \u00b7 ', ['course-card__meta', 'course-card__title', 'progress-bar']],
+  ] as const)('%s', (_case, course, downloaded, progress, meta, parts) => {
+    const { container } = render(<CourseCard course={course as CourseCardCourse} downloaded={downloaded} progressPercent={progress} />);
     const link = container.querySelector('a')!;
     expect(link.querySelector('.course-card__meta')!.textContent).toBe(meta);
     expect([...link.children].map((child) => child.className.split(' ')[0])).toEqual(parts);
@@ -74,37 +75,59 @@ describe('CourseCard', () => {
 });
 
 describe('CourseListContent', () => {
-  const noProgress = () => 0;
+  const base: CourseListContentProps = {
+    courses: undefined,
+    isLoading: false,
+    online: true,
+    serverUnreachable: false,
+    onTryAgain: () => {},
+    isDownloaded: () => false,
+    progressOf: () => undefined,
+  };
 
   it('shows six pulsing placeholders and no heading while loading', () => {
-    const { container, queryByRole } = render(<CourseListContent courses={undefined} isLoading online progressOf={noProgress} />);
+    const { container, queryByRole } = render(<CourseListContent {...base} isLoading />);
     expect(container.querySelectorAll('.course-list__placeholder.pulse')).toHaveLength(6);
     expect(queryByRole('heading')).toBeNull();
   });
 
-  it('shows the heading and one card per course in the given order, each with its own progress', () => {
+  it('shows the heading and one card per course in the given order, each with its own badge and progress', () => {
     const courses = [{ id: '12', title: 'B' }, { id: '7', title: 'A' }, { id: '3', title: 'C' }];
     const progress: Record<string, number> = { '7': 100, '3': 0 };
     const { container, getByRole } = render(
-      <CourseListContent courses={courses} isLoading={false} online progressOf={(id) => progress[id] ?? 0} />,
+      <CourseListContent {...base} courses={courses} isDownloaded={(id) => id === '3'} progressOf={(id) => progress[id]} />,
     );
     expect(getByRole('heading', { level: 2 }).textContent).toBe('Available Courses');
     expect([...container.querySelectorAll('h3')].map((title) => title.textContent)).toEqual(['B', 'A', 'C']);
-    const bars = [...container.querySelectorAll('a')].map((card) => card.querySelector('[role="progressbar"]')?.getAttribute('aria-valuenow') ?? null);
-    expect(bars).toEqual([null, '100', null]);
+    const cards = [...container.querySelectorAll('a')];
+    expect(cards.map((card) => card.querySelector('[role="progressbar"]')?.getAttribute('aria-valuenow') ?? null)).toEqual([null, '100', null]);
+    expect(cards.map((card) => card.querySelector('.course-card__badge')?.textContent ?? null)).toEqual([null, null, 'Downloaded']);
   });
 
+  const NO_COURSES = ['No courses found.', 'Your account has no courses assigned yet.'];
+  const NOTHING_DOWNLOADED = ['No downloaded courses.', 'Connect to the internet and tap Sync to download your courses for offline use.'];
+  const UNREACHABLE = ['The school\'s server could not be reached.', 'Your courses will show here once it answers.'];
   it.each([
-    ['an empty list online', [], true, ['No courses found.', 'Your account has no courses assigned yet.']],
-    ['no result online', undefined, true, ['No courses found.', 'Your account has no courses assigned yet.']],
-    ['an empty list offline', [], false, ['No downloaded courses.', 'Connect to the internet and tap Sync to download your courses for offline use.']],
-    ['no result offline', undefined, false, ['No downloaded courses.', 'Connect to the internet and tap Sync to download your courses for offline use.']],
-  ])('%s shows the matching empty state', (_case, courses, online, texts) => {
-    const { container } = render(<CourseListContent courses={courses} isLoading={false} online={online} progressOf={noProgress} />);
+    ['an empty list online', [], true, false, NO_COURSES],
+    ['no result online', undefined, true, false, NO_COURSES],
+    ['an empty list offline', [], false, false, NOTHING_DOWNLOADED],
+    ['no result offline', undefined, false, false, NOTHING_DOWNLOADED],
+    ['the server unreachable online', undefined, true, true, UNREACHABLE],
+    // Offline, the connection is what is missing: the Sync sentence says what to do.
+    ['the server unreachable offline', undefined, false, true, NOTHING_DOWNLOADED],
+  ])('%s shows the matching empty state', (_case, courses, online, serverUnreachable, texts) => {
+    let pressed = 0;
+    const { container } = render(
+      <CourseListContent {...base} courses={courses} online={online} serverUnreachable={serverUnreachable} onTryAgain={() => (pressed += 1)} />,
+    );
     const empty = container.querySelector('.course-list__empty')!;
     expect([...empty.querySelectorAll('p')].map((line) => line.textContent)).toEqual(texts);
-    expect(empty.querySelector('[aria-hidden="true"]')!.textContent).toBe('\u{1F4DA}');
-    if (!online) expect(empty.querySelector('strong')!.textContent).toBe('Sync');
+    expect(empty.querySelector('[aria-hidden="true"]')).not.toBeNull();
+    if (texts === NOTHING_DOWNLOADED) expect(empty.querySelector('strong')!.textContent).toBe('Sync');
+    const tryAgain = [...empty.querySelectorAll('button')].filter((button) => button.textContent === 'Try again');
+    expect(tryAgain).toHaveLength(texts === UNREACHABLE ? 1 : 0);
+    tryAgain[0]?.click();
+    expect(pressed).toBe(tryAgain.length);
     expect(container.querySelector('h2')).toBeNull();
   });
 });

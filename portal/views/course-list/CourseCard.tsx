@@ -1,5 +1,4 @@
 import { useState } from 'preact/hooks';
-import { isDownloaded } from '../../course-downloaded';
 import { Link } from '../router/Link';
 import { courseDetailPath } from '../router/paths';
 import { ProgressBar } from '../widgets/ProgressBar';
@@ -12,11 +11,12 @@ export interface CourseCardCourse {
   grade?: string | number | null;
   subject?: string | null;
   thumbnailUrl?: string;
-  downloadedAt?: number | null;
 }
 
 export interface CourseCardProps {
   course: CourseCardCourse;
+  // Whether the signed-in student downloaded the course.
+  downloaded?: boolean;
   progressPercent?: number;
 }
 
@@ -25,7 +25,7 @@ function shown(value: string | number | null | undefined): string {
 }
 
 // One course in the list: the whole card is a link to the course's page.
-export function CourseCard({ course, progressPercent }: CourseCardProps) {
+export function CourseCard({ course, downloaded = false, progressPercent }: CourseCardProps) {
   const { thumbnailUrl, description } = course;
   // The address whose image failed to load (offline, gone from the server). Such a card is
   // laid out as one without a cover instead of showing a broken-image frame; another
@@ -43,7 +43,7 @@ export function CourseCard({ course, progressPercent }: CourseCardProps) {
       </p>
       <h3 class="course-card__title">{course.title}</h3>
       {typeof description === 'string' && description !== '' ? <p class="course-card__description">{description}</p> : null}
-      {isDownloaded(course) ? <span class="course-card__badge">Downloaded</span> : null}
+      {downloaded ? <span class="course-card__badge">Downloaded</span> : null}
       {progressPercent !== undefined && progressPercent > 0 ? (
         <ProgressBar value={progressPercent} label="Progress" style={{ marginTop: '0.75rem' }} />
       ) : null}

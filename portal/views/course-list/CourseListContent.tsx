@@ -6,7 +6,12 @@ export interface CourseListContentProps {
   courses: readonly CourseCardCourse[] | undefined;
   isLoading: boolean;
   online: boolean;
-  progressOf: (courseId: string) => number;
+  // True when the server's list could not be had and no course is stored to show instead.
+  serverUnreachable: boolean;
+  onTryAgain: () => void;
+  isDownloaded: (courseId: string) => boolean;
+  // Absent while none of the course's lessons is stored.
+  progressOf: (courseId: string) => number | undefined;
 }
 
 const PLACEHOLDER_COUNT = 6;
@@ -46,10 +51,31 @@ function EmptyState({ online }: { online: boolean }) {
   );
 }
 
+// Online, yet the list could not be had: saying "no courses assigned" would be untrue.
+function ServerUnreachable({ onTryAgain }: { onTryAgain: () => void }) {
+  return (
+    <div class="course-list__empty">
+      <span class="course-list__empty-sign" aria-hidden="true">
+        {'\u{1F4E1}'}
+      </span>
+      <div role="alert" class="course-list__empty-message">
+        <p class="course-list__empty-title">The school's server could not be reached.</p>
+        <p class="course-list__empty-text">Your courses will show here once it answers.</p>
+      </div>
+      <button type="button" class="outline-button course-list__try-again" onClick={onTryAgain}>
+        Try again
+      </button>
+    </div>
+  );
+}
+
 // The course list's page content for each state: placeholders, the cards, or the empty state.
-export function CourseListContent({ courses, isLoading, online, progressOf }: CourseListContentProps) {
+export function CourseListContent(props: CourseListContentProps) {
+  const { courses, isLoading, online, isDownloaded, progressOf } = props;
   if (isLoading) return <Placeholders />;
-  if (!courses || courses.length === 0) return <EmptyState online={online} />;
+  if (!courses || courses.length === 0) {
+    return online && props.serverUnreachable ? <ServerUnreachable onTryAgain={props.onTryAgain} /> : <EmptyState online={online} />;
+  }
   return (
     <section aria-labelledby="course-list-heading">
       <h2 class="course-list__heading" id="course-list-heading">
@@ -57,7 +83,7 @@ export function CourseListContent({ courses, isLoading, online, progressOf }: Co
       </h2>
       <div class="course-grid">
         {courses.map((course) => (
-          <CourseCard key={course.id} course={course} progressPercent={progressOf(course.id)} />
+          <CourseCard key={course.id} course={course} downloaded={isDownloaded(course.id)} progressPercent={progressOf(course.id)} />
         ))}
       </div>
     </section>

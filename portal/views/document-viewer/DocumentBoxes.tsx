@@ -31,14 +31,27 @@ function withoutContextMenu(event: MouseEvent): void {
   event.preventDefault();
 }
 
+export interface DocumentFrameProps {
+  objectUrl: string;
+  title: string;
+  // The document arrived but could not be kept: say it will not be there offline.
+  notKept?: boolean;
+  style: OuterStyle;
+}
+
 // The document itself: a frame with a title bar over the inline PDF object, left out when
 // the page is printed and without a context menu.
-export function DocumentFrame({ objectUrl, title, style }: { objectUrl: string; title: string; style: OuterStyle }) {
+export function DocumentFrame({ objectUrl, title, notKept = false, style }: DocumentFrameProps) {
   return (
     <div class="document-viewer no-print" style={style} onContextMenu={withoutContextMenu}>
       <div class="document-viewer__title-bar">
         <PdfFileIcon class="document-viewer__pdf-icon" />
         <span class="document-viewer__title">{title}</span>
+        {notKept ? (
+          <span class="document-viewer__not-kept" role="status">
+            Not saved for offline reading
+          </span>
+        ) : null}
       </div>
       <object class="document-viewer__pdf" data={objectUrl + PDF_OPEN_PARAMETERS} type="application/pdf" aria-label={`PDF: ${title}`}>
         <p class="document-viewer__fallback">Your browser cannot display this PDF inline.</p>

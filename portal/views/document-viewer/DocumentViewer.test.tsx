@@ -2,7 +2,7 @@
 import { cleanup, render, screen, waitFor } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
-const pending = new Map<string, { resolve: (blob: Blob) => void; reject: (failure: unknown) => void }>();
+const pending = new Map<string, { resolve: (loaded: { bytes: Blob; kept: boolean }) => void; reject: (failure: unknown) => void }>();
 vi.mock('../../data/documents/document-loader', () => ({
   loadDocument: (url: string) => new Promise((resolve, reject) => pending.set(url, { resolve, reject })),
 }));
@@ -30,7 +30,7 @@ afterEach(() => {
 async function settle(url: string, outcome: { bytes: Blob } | { failure: unknown }): Promise<void> {
   await waitFor(() => expect(pending.has(url)).toBe(true));
   const load = pending.get(url)!;
-  if ('bytes' in outcome) load.resolve(outcome.bytes);
+  if ('bytes' in outcome) load.resolve({ bytes: outcome.bytes, kept: true });
   else load.reject(outcome.failure);
 }
 
@@ -50,6 +50,17 @@ describe('DocumentViewer failures', () => {
   });
 });
 
+describe('DocumentViewer, a document that could not be kept', () => {
+  it('shows the document that arrived, saying it is not saved for offline reading', async () => {
+    render(<DocumentViewer url="https://s/a.pdf" title="Notes" />);
+    await waitFor(() => expect(pending.has('https://s/a.pdf')).toBe(true));
+    pending.get('https://s/a.pdf')!.resolve({ bytes: new Blob(['a']), kept: false });
+    await waitFor(() => expect(document.querySelector('object')?.getAttribute('data')).toBe('blob:test/1#toolbar=0&navpanes=0&scrollbar=1'));
+    expect(screen.getByRole('status').textContent).toBe('Not saved for offline reading');
+    expect(screen.queryByText('Could not load the document')).toBeNull();
+  });
+});
+
 describe('DocumentViewer cancellation', () => {
   it('a load for an earlier url that ends late shows nothing and keeps no object URL', async () => {
     const { rerender } = render(<DocumentViewer url="https://s/old.pdf" title="Notes" />);
@@ -57,7 +68,7 @@ describe('DocumentViewer cancellation', () => {
     rerender(<DocumentViewer url="https://s/new.pdf" title="Notes" />);
     await settle('https://s/new.pdf', { bytes: new Blob(['new']) });
     await waitFor(() => expect(document.querySelector('object')?.getAttribute('data')).toBe('blob:test/1#toolbar=0&navpanes=0&scrollbar=1'));
-    pending.get('https://s/old.pdf')!.resolve(new Blob(['old']));
+    pending.get('https://s/old.pdf')!.resolve({ bytes: new Blob(['old']), kept: true });
     await Promise.resolve();
     expect(made).toEqual(['blob:test/1']);
     expect(document.querySelector('object')?.getAttribute('data')).toBe('blob:test/1#toolbar=0&navpanes=0&scrollbar=1');

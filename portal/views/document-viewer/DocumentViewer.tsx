@@ -17,9 +17,11 @@ interface ViewerState {
   objectUrl: string | null;
   loading: boolean;
   error: string | null;
+  // The shown document arrived but could not be kept for reading offline.
+  notKept: boolean;
 }
 
-const LOADING: ViewerState = { objectUrl: null, loading: true, error: null };
+const LOADING: ViewerState = { objectUrl: null, loading: true, error: null, notKept: false };
 
 // A failure with a text of its own shows that text, even an empty one.
 function failureMessage(failure: unknown): string {
@@ -41,13 +43,13 @@ export function DocumentViewer({ url, title = 'Document', style }: DocumentViewe
     let objectUrl: string | null = null;
     setState(LOADING);
     loadDocument(url, store).then(
-      (bytes) => {
+      ({ bytes, kept }) => {
         if (cancelled) return;
         objectUrl = URL.createObjectURL(bytes);
-        setState({ objectUrl, loading: false, error: null });
+        setState({ objectUrl, loading: false, error: null, notKept: !kept });
       },
       (failure: unknown) => {
-        if (!cancelled) setState({ objectUrl: null, loading: false, error: failureMessage(failure) });
+        if (!cancelled) setState({ objectUrl: null, loading: false, error: failureMessage(failure), notKept: false });
       },
     );
     return () => {
@@ -58,5 +60,5 @@ export function DocumentViewer({ url, title = 'Document', style }: DocumentViewe
 
   if (state.loading) return <DocumentLoadingBox style={style} />;
   if (state.error !== null || !state.objectUrl) return <DocumentErrorBox message={state.error ?? ''} style={style} />;
-  return <DocumentFrame objectUrl={state.objectUrl} title={title} style={style} />;
+  return <DocumentFrame objectUrl={state.objectUrl} title={title} notKept={state.notKept} style={style} />;
 }

@@ -1,10 +1,12 @@
-import { useContext } from 'preact/hooks';
-import { recordProgress } from '../../data/progress/progress-tracker';
+import { useContext, useRef, useState } from 'preact/hooks';
+import { isLessonCompleted } from '../../data/progress/progress-figures';
+import { useProgressTracker } from '../../data/progress/progress-tracker';
 import { useQuery } from '../../data/query/use-query';
 import { useAccount } from '../../data/session/account-context';
 import { LocalStoreContext } from '../../data/store/page-store';
 import type { Lesson } from '../../data/store/schema';
 import { fireAndForget } from '../../fire-and-forget';
+import { CheckCircleIcon } from '../icons';
 import { courseDetailPath } from '../router/paths';
 import { DocumentViewer } from '../document-viewer/DocumentViewer';
 import { MediaImage } from '../media/MediaImage';
@@ -41,19 +43,67 @@ function LessonMedia({ url, title }: { url: string; title: string }) {
   }
 }
 
+// The parts of a stored lesson that can be shown: a text content and the addresses among its
+// media. A piece of another kind (a number, an object, null) is left out rather than
+// taking the whole lesson down with it.
+function usableContent(lesson: Lesson | undefined): string {
+  const content: unknown = lesson?.content;
+  return typeof content === 'string' ? content : '';
+}
+
+function usableMediaUrls(lesson: Lesson | undefined): string[] {
+  const urls: unknown = lesson?.mediaUrls;
+  return Array.isArray(urls) ? urls.filter((url): url is string => typeof url === 'string' && url !== '') : [];
+}
+
+type Recording = 'idle' | 'saving' | 'failed';
+
+// "Mark as Complete", and once the lesson is completed the state that says so. A completed
+// lesson is not recorded again: a second press would only send the same news twice.
+function CompleteButton({ completed, recording, onPress }: { completed: boolean; recording: Recording; onPress: () => void }) {
+  if (completed) {
+    // Still a button, so that focus stays where the student pressed; it adds nothing.
+    return (
+      <button type="button" class="lesson-view__complete lesson-view__complete--done" aria-disabled="true">
+        <CheckCircleIcon class="lesson-view__complete-icon" />
+        Completed
+      </button>
+    );
+  }
+  return (
+    <>
+      <button type="button" class="lesson-view__complete" aria-disabled={recording === 'saving' ? 'true' : undefined} onClick={onPress}>
+        Mark as Complete
+      </button>
+      {recording === 'failed' ? (
+        <p class="lesson-view__complete-failed" role="alert">
+          Your progress could not be saved on this computer. Press "Mark as Complete" to try again.
+        </p>
+      ) : null}
+    </>
+  );
+}
+
 // One lesson (/courses/:courseId/lessons/:lessonId), read from the local store by its id
 // alone. Its text shows at once; each media element fills in as its source arrives.
 export function LessonView({ courseId, lessonId }: { courseId: string; lessonId: string }) {
   const store = useContext(LocalStoreContext);
-  const account = useAccount();
   const { data: lesson } = useQuery<Lesson | undefined>({
     queryKey: ['lesson', lessonId],
     queryFn: () => store.lessons.get(lessonId),
     enabled: lessonId !== '',
   });
+  const { progress, recordProgress } = useProgressTracker(courseId);
+  const account = useAccount();
+  const [recording, setRecording] = useState<Recording>('idle');
+  // A second press before the page has drawn the first one's effect must not record twice.
+  const saving = useRef(false);
+  // Set once this page's own record is stored, before the live rows have been read again.
+  const [recorded, setRecorded] = useState(false);
+  const completed = lesson !== undefined && courseId !== '' && (recorded || isLessonCompleted(progress, courseId, lesson.id));
 
   const markComplete = () => {
-    if (!lesson || courseId === '' || !account) return;
+    if (!lesson || courseId === '' || !account || completed || saving.current) return;
     const record = {
       courseId,
       lessonId: lesson.id,
@@ -63,10 +113,26 @@ export function LessonView({ courseId, lessonId }: { courseId: string; lessonId:
       score: 100,
       completedAt: Date.now(),
     };
-    fireAndForget(recordProgress(store, account, record), 'Recording the lesson as complete');
+    saving.current = true;
+    setRecording('saving');
+    fireAndForget(
+      recordProgress(record).then(
+        () => {
+          saving.current = false;
+          setRecorded(true);
+          setRecording('idle');
+        },
+        (failure: unknown) => {
+          saving.current = false;
+          setRecording('failed');
+          throw failure;
+        },
+      ),
+      'Recording the lesson as complete',
+    );
   };
 
-  const content = lesson?.content ?? '';
+  const content = usableContent(lesson);
   return (
     <div class="lesson-view">
       <Link to={courseDetailPath(courseId)} class="lesson-view__back">
@@ -74,12 +140,10 @@ export function LessonView({ courseId, lessonId }: { courseId: string; lessonId:
       </Link>
       <h2 class="lesson-view__title">{lesson ? lesson.title : 'Lesson'}</h2>
       {content !== '' ? renderLessonContent(content) : null}
-      {keyedUrls(lesson?.mediaUrls ?? []).map(([key, url]) => (
+      {keyedUrls(usableMediaUrls(lesson)).map(([key, url]) => (
         <LessonMedia key={key} url={url} title={lesson ? lesson.title : 'Document'} />
       ))}
-      <button type="button" class="lesson-view__complete" onClick={markComplete}>
-        Mark as Complete
-      </button>
+      <CompleteButton completed={completed} recording={recording} onPress={markComplete} />
     </div>
   );
 }

@@ -4,8 +4,11 @@ import { resultDate } from './result-date';
 
 export interface ProgressCourseCardProps {
   title: string;
-  completion: number;
-  avgScore: number;
+  // Absent while none of the course's lessons is stored.
+  completion: number | undefined;
+  // Absent before the first attempt at the assessment.
+  avgScore: number | undefined;
+  // One row per lesson, with its latest figures.
   entries: readonly { id: number; topic: string; completionPercent: number; score: number }[];
   results: readonly { id: number; completedAt: number; score: number }[];
 }
@@ -60,14 +63,25 @@ class HistoryRows extends Component<{ results: Results }> {
   }
 }
 
-// One downloaded course: its two bars, the recorded topics and the assessment attempts.
+// A figure that cannot be drawn yet: its label, and in place of the number what is missing.
+// A bar at 0 would claim a figure the student does not have.
+function FigureNote({ label, note }: { label: string; note: string }) {
+  return (
+    <p class="progress-card__figure-note">
+      <span>{label}</span>
+      <span>{note}</span>
+    </p>
+  );
+}
+
+// One downloaded course: its two figures, the recorded topics and the assessment attempts.
 export function ProgressCourseCard({ title, completion, avgScore, entries, results }: ProgressCourseCardProps) {
   return (
     <article class="progress-card">
       <h3 class="progress-card__title">{title}</h3>
       <div class="progress-card__bars">
-        <ProgressBar label="Completion" value={completion} />
-        <ProgressBar label="Avg Score" value={avgScore} />
+        {completion === undefined ? <FigureNote label="Completion" note="No lessons yet" /> : <ProgressBar label="Completion" value={completion} />}
+        {avgScore === undefined ? <FigureNote label="Avg Score" note="No attempts yet" /> : <ProgressBar label="Avg Score" value={avgScore} />}
       </div>
       {entries.length > 0 ? <TopicRows entries={entries} /> : null}
       {results.length > 0 ? <HistoryRows results={results} /> : null}

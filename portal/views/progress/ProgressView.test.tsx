@@ -4,7 +4,7 @@ import { afterEach, describe, expect, test } from 'vitest';
 import type { LocalStore } from '../../data/store/local-store';
 import { LocalStoreContext } from '../../data/store/page-store';
 import type { AssessmentResult } from '../../data/store/schema';
-import { ACCOUNT, putDownloaded, course, freshStore, progressRow } from '../../../tests/unit-support/store-fixtures';
+import { ACCOUNT, putDownloaded, course, freshStore, lesson, progressRow } from '../../../tests/unit-support/store-fixtures';
 import { ProgressView } from './ProgressView';
 import { resultDate } from './result-date';
 import { AccountContext } from '../../data/session/account-context';
@@ -31,7 +31,10 @@ function result(courseId: string, score: number, completedAt: number): Omit<Asse
 function card(title: string) {
   const heading = screen.getByRole('heading', { name: title, level: 3 });
   const box = heading.closest('article') as HTMLElement;
-  const bar = (name: string) => within(box).getByRole('progressbar', { name }).getAttribute('aria-valuenow');
+  // The bar's figure, or the note shown in its place.
+  const bar = (name: string) =>
+    within(box).queryByRole('progressbar', { name })?.getAttribute('aria-valuenow') ??
+    [...box.querySelectorAll('.progress-card__figure-note')].find((note) => note.firstElementChild?.textContent === name)?.lastElementChild?.textContent;
   const rows = (section: string) => {
     const sectionHeading = within(box).queryByRole('heading', { name: section, level: 4 });
     if (!sectionHeading) return null;
@@ -55,19 +58,22 @@ describe('ProgressView', () => {
     expect(cardTitles()).toEqual([]);
   });
 
-  test('downloaded courses in ascending id; one without records shows both bars at 0 and no lists', async () => {
+  test('downloaded courses in ascending id; without records the completion is 0, without lessons there is none, and without attempts no average', async () => {
     const { store } = freshStore();
     await putDownloaded(store, course('7', { title: 'Fractions', downloadedAt: 1 }));
+    await store.lessons.bulkPut([lesson('l1', '7', 1)]);
     await putDownloaded(store, course('12', { title: 'Cells', downloadedAt: 2 }));
     await store.courses.put(course('3', { title: 'Rivers' }));
     show(store);
     await waitFor(() => expect(cardTitles()).toEqual(['Cells', 'Fractions']));
-    expect(card('Fractions')).toEqual({ completion: '0', avgScore: '0', topics: null, history: null });
+    await waitFor(() => expect(card('Fractions')).toEqual({ completion: '0', avgScore: 'No attempts yet', topics: null, history: null }));
+    expect(card('Cells')).toEqual({ completion: 'No lessons yet', avgScore: 'No attempts yet', topics: null, history: null });
   });
 
   test('another account\'s downloads, records and results on the same computer are not shown', async () => {
     const { store } = freshStore();
     await putDownloaded(store, course('7', { title: 'Fractions' }));
+    await store.lessons.bulkPut([lesson('mine', '7', 1), lesson('theirs', '7', 2)]);
     await putDownloaded(store, course('40', { title: 'Weather' }), 'student-2');
     // The course row's own download time, from before accounts were told apart, is nobody's.
     await store.courses.put(course('3', { title: 'Rivers', downloadedAt: 5 }));
@@ -77,28 +83,34 @@ describe('ProgressView', () => {
     await store.progress.put(progressRow('7', 'mine', { score: 80 }));
     show(store);
     await waitFor(() => expect(cardTitles()).toEqual(['Fractions']));
-    await waitFor(() => expect(card('Fractions')).toEqual({ completion: '100', avgScore: '80', topics: [['Topic mine', '100% complete · 80% score']], history: null }));
+    await waitFor(() => expect(card('Fractions')).toEqual({ completion: '50', avgScore: 'No attempts yet', topics: [['Topic mine', '100% complete · 80% score']], history: null }));
   });
 
-  test('assessment completions are topics too and count in both figures; a lesson done twice shows twice', async () => {
+  test('one of four lessons after an 80% test: completion 25, average 80; each lesson listed once with its latest record, the assessment line too', async () => {
     const { store } = freshStore();
     await putDownloaded(store, course('7', { title: 'Fractions', downloadedAt: 1 }));
+    await store.lessons.bulkPut([lesson('l1', '7', 1), lesson('l2', '7', 2), lesson('l3', '7', 3), lesson('l4', '7', 4)]);
     await store.progress.put(progressRow('7', 'l1', { topic: 'Halves' }));
-    await store.progress.put(progressRow('99', 'l1', { topic: 'Other course' }));
-    await store.progress.put(progressRow('7', 'assessment', { topic: 'Assessment', score: 67 }));
-    await store.progress.put(progressRow('7', 'l1', { topic: 'Halves', completionPercent: 50, score: 80 }));
-    await store.assessments.put(result('7', 67, Date.UTC(2025, 11, 14, 12)));
+    await store.progress.put(progressRow('99', 'l2', { topic: 'Other course' }));
+    await store.progress.put(progressRow('7', 'assessment', { topic: 'Assessment', score: 60 }));
+    await store.progress.put(progressRow('7', 'l1', { topic: 'Halves, renamed' }));
+    await store.progress.put(progressRow('7', 'assessment', { topic: 'Assessment', score: 100 }));
+    await store.assessments.put(result('7', 60, Date.UTC(2025, 11, 13, 12)));
+    await store.assessments.put(result('7', 100, Date.UTC(2025, 11, 14, 12)));
+    await store.assessments.put(result('99', 0, Date.UTC(2025, 11, 14, 12)));
     show(store);
-    await waitFor(() => expect(card('Fractions').history).not.toBeNull());
+    await waitFor(() => expect(card('Fractions').history).toHaveLength(2));
     expect(card('Fractions')).toEqual({
-      completion: '83', // (100 + 100 + 50) / 3 = 83.3
-      avgScore: '82', // (100 + 67 + 80) / 3 = 82.3
+      completion: '25',
+      avgScore: '80',
       topics: [
-        ['Halves', '100% complete · 100% score'],
-        ['Assessment', '100% complete · 67% score'],
-        ['Halves', '50% complete · 80% score'],
+        ['Halves, renamed', '100% complete · 100% score'],
+        ['Assessment', '100% complete · 100% score'],
       ],
-      history: [[resultDate(Date.UTC(2025, 11, 14, 12)), '67%']],
+      history: [
+        [resultDate(Date.UTC(2025, 11, 13, 12)), '60%'],
+        [resultDate(Date.UTC(2025, 11, 14, 12)), '100%'],
+      ],
     });
   });
 
@@ -110,10 +122,16 @@ describe('ProgressView', () => {
 
     await store.progress.put(progressRow('7', 'l1', { topic: 'Halves', score: 50 }));
     await waitFor(() => expect(card('Fractions').topics).toEqual([['Halves', '100% complete · 50% score']]));
-    expect(card('Fractions').avgScore).toBe('50');
+    expect(card('Fractions').avgScore).toBe('No attempts yet');
+    expect(card('Fractions').completion).toBe('No lessons yet');
+
+    // A download that stores the lessons shows in the figure at once.
+    await store.lessons.bulkPut([lesson('l1', '7', 1), lesson('l2', '7', 2)]);
+    await waitFor(() => expect(card('Fractions').completion).toBe('50'));
 
     await store.assessments.put(result('7', 40, Date.UTC(2025, 0, 2, 12)));
     await waitFor(() => expect(card('Fractions').history).toEqual([[resultDate(Date.UTC(2025, 0, 2, 12)), '40%']]));
+    expect(card('Fractions').avgScore).toBe('40');
 
     await putDownloaded(store, course('3', { title: 'Rivers', downloadedAt: 5 }));
     await waitFor(() => expect(cardTitles()).toEqual(['Rivers', 'Fractions']));

@@ -1,17 +1,18 @@
 import { useMemo } from 'preact/hooks';
-import { groupByCourse, overviewOfGroups } from '../../data/progress/progress-overview';
+import { groupByCourse, overviewOfGroups, topicsByCourse } from '../../data/progress/progress-overview';
 import { useProgressLists } from '../../data/progress/progress-lists';
 import { ProgressCourseCard } from './ProgressCourseCard';
 import './progress.css';
 
-// The progress overview ("/progress"): everything is computed again from the three live
-// lists whenever one of them changes, also while the view is on screen.
+// The progress overview ("/progress"): everything is computed again from the live lists
+// whenever one of them changes, also while the view is on screen.
 export function ProgressView() {
-  const { courses, progress, results } = useProgressLists();
+  const { courses, progress, results, lessonIdsByCourse } = useProgressLists();
   // Grouped again only when their own list changed, so a new result does not redraw the topics.
   const progressByCourse = useMemo(() => groupByCourse(progress), [progress]);
+  const topics = useMemo(() => topicsByCourse(progressByCourse), [progressByCourse]);
   const resultsByCourse = useMemo(() => groupByCourse(results), [results]);
-  const shown = overviewOfGroups(courses, progressByCourse, resultsByCourse);
+  const shown = overviewOfGroups(courses, lessonIdsByCourse, { progressByCourse, topicsByCourse: topics, resultsByCourse });
   return (
     <div class="progress-view">
       <h2 class="progress-view__heading">Your Progress</h2>
@@ -25,7 +26,7 @@ export function ProgressView() {
               title={item.course.title}
               completion={item.completion}
               avgScore={item.avgScore}
-              entries={item.entries}
+              entries={item.topics}
               results={item.results}
             />
           ))}
