@@ -3,7 +3,9 @@
 // computer: syncAll and the progress page with ten students' rows stored (10,000 progress
 // records and 1,000 results each) against the same with the signed-in student's rows alone,
 // in Debian's Chromium, alternating the two sides round by round. Not a test: what counts is
-// the ratio of the two sides measured in the same run, and its spread.
+// the ratio of the two sides measured in the same run, and its spread. Each round is measured
+// twice over: wall-clock time, and the CPU time of all the browser's processes, which a
+// machine busy with other work inflates far less.
 //
 //   node scripts/bench-shared-computer.mjs [repetitions] [--quick] [--rows]   (default 5, quick 3)
 //     --rows  prints JSON rows for scripts/bench.sh (progress on stderr)
@@ -28,6 +30,7 @@ const script = await bundleBenchPage('scripts/bench/sync-bench-page.tsx', {
 const browser = await launchBenchBrowser('quillorn-shared-bench-');
 const measure = benchPageMeasurer(browser.context, script, {
   hostPrefix: 'shared-bench-',
+  cpu: true,
   prepare: (page) =>
     page.route('**/documents/api/**', async (route) => {
       const body = route.request().postDataJSON();
@@ -39,16 +42,21 @@ const measure = benchPageMeasurer(browser.context, script, {
 const format = (ms) => ms.toFixed(ms < 10 ? 2 : 1).padStart(9);
 
 say(`/usr/bin/chromium, on-disk profile, ${repetitions} repetitions per side, medians in ms\n`);
-say(`${'workload'.padEnd(15)} ${'shared'.padStart(9)} ${'alone'.padStart(9)}  ratio  (per-repetition ratios; min-max)`);
+say(`${'workload'.padEnd(19)} ${'shared'.padStart(9)} ${'alone'.padStart(9)}  ratio  (per-repetition ratios; min-max)`);
 for (const [workload, description, aim] of workloads) {
-  const times = await measureAlternately(repetitions, ['shared', 'alone'], (side) => measure(workload, side));
-  const ratios = roundRatios(times.shared, times.alone);
-  if (asRows) console.log(JSON.stringify(comparedRow(description, 'ms', times.shared, times.alone, aim)));
-  say(
-    `${workload.padEnd(15)} ${format(median(times.shared))} ${format(median(times.alone))}  ${(median(times.shared) / median(times.alone)).toFixed(2)}x  (${ratios
-      .map((r) => r.toFixed(2))
-      .join(' ')}; ${Math.min(...ratios).toFixed(2)}-${Math.max(...ratios).toFixed(2)})`,
-  );
-  say(`${''.padEnd(15)} ${description}`);
+  const rounds = await measureAlternately(repetitions, ['shared', 'alone'], (side) => measure(workload, side));
+  for (const figure of ['wall', 'cpu']) {
+    const shared = rounds.shared.map((round) => round[figure]);
+    const alone = rounds.alone.map((round) => round[figure]);
+    const ratios = roundRatios(shared, alone);
+    const what = figure === 'wall' ? `${description}, wall-clock time` : `${description}, the browser's CPU time`;
+    if (asRows) console.log(JSON.stringify(comparedRow(what, 'ms', shared, alone, aim)));
+    say(
+      `${`${workload} ${figure}`.padEnd(19)} ${format(median(shared))} ${format(median(alone))}  ${median(ratios).toFixed(2)}x  (${ratios
+        .map((r) => r.toFixed(2))
+        .join(' ')}; ${Math.min(...ratios).toFixed(2)}-${Math.max(...ratios).toFixed(2)})`,
+    );
+  }
+  say(`${''.padEnd(19)} ${description}`);
 }
 await browser.close();

@@ -8,6 +8,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { chromiumArgs, chromiumExecutable } from '../../tests/chromium-launch.mjs';
 import { repoDir } from './bench-options.mjs';
+import { childrenCpuMilliseconds } from './process-cpu.mjs';
 
 // The page's script, minified as the portal's own build is; `extra` adds esbuild options
 // (JSX, defines) the page needs.
@@ -43,7 +44,9 @@ const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // Returns `measure(workload, side)`: the milliseconds the page's `runBenchmark(workload, side)`
 // reports, on a new origin `${hostPrefix}N.localhost`. `prepare(page)` may add routes of its own.
-export function benchPageMeasurer(context, script, { hostPrefix, prepare = async () => {} }) {
+// With `cpu`, it returns { wall, cpu }: cpu is the browser's CPU time, all its processes summed,
+// between the page's calls of `benchCpuMark('start')` and `benchCpuMark('end')`.
+export function benchPageMeasurer(context, script, { hostPrefix, prepare = async () => {}, cpu = false }) {
   let originCounter = 0;
   return async function measure(workload, side) {
     originCounter += 1;
@@ -55,10 +58,16 @@ export function benchPageMeasurer(context, script, { hostPrefix, prepare = async
       route.fulfill({ status: 200, contentType: 'text/html', body: '<!doctype html><meta charset="utf-8"><script type="module" src="/__bench.js"></script>' }),
     );
     await prepare(page);
+    const marks = {};
+    await page.exposeFunction('benchCpuMark', (phase) => {
+      marks[phase] = childrenCpuMilliseconds();
+    });
     await page.goto(`http://${hostPrefix}${originCounter}.localhost/__bench.html`);
     await page.waitForFunction(() => typeof window.runBenchmark === 'function');
     const milliseconds = await page.evaluate(([name, which]) => window.runBenchmark(name, which), [workload, side]);
     await page.close();
-    return milliseconds;
+    if (!cpu) return milliseconds;
+    if (marks.start === undefined || marks.end === undefined) throw new Error(`${workload} marked no CPU time`);
+    return { wall: milliseconds, cpu: marks.end - marks.start };
   };
 }

@@ -119,6 +119,7 @@ async function benchSync(side: Side): Promise<number> {
   await seed(store, 10_000, 1_000, [], side === 'shared' ? 10 : 1);
   await afterSeeding(side);
   const database = side === 'plain' ? await openPlain(store.databaseName) : null;
+  await window.benchCpuMark?.('start');
   const started = performance.now();
   if (side !== 'plain') {
     await syncAll(
@@ -135,6 +136,7 @@ async function benchSync(side: Side): Promise<number> {
     await plainSync(database!);
   }
   const elapsed = performance.now() - started;
+  await window.benchCpuMark?.('end');
   const check = await store.progress.where('owner+synced').equals([ACCOUNT, 0]).toArray();
   if (check.length !== 0) throw new Error('rows left unsent');
   database?.close();
@@ -200,10 +202,13 @@ async function benchProgressView(side: Side, phase: 'show' | 'update'): Promise<
     }
     await whenShown(container, () => topicRows(container) === EXPECTED_ROWS);
   };
+  await window.benchCpuMark?.('start');
   let started = performance.now();
   await show();
   let elapsed = performance.now() - started;
+  if (phase === 'show') await window.benchCpuMark?.('end');
   if (phase === 'update') {
+    await window.benchCpuMark?.('start');
     started = performance.now();
     const record = { ...progressRow(99_999, 10), topic: 'The new one' };
     if (side !== 'plain') {
@@ -216,6 +221,7 @@ async function benchProgressView(side: Side, phase: 'show' | 'update'): Promise<
     }
     await whenShown(container, () => topicRows(container) === EXPECTED_ROWS + 1);
     elapsed = performance.now() - started;
+    await window.benchCpuMark?.('end');
   }
   render(null, container);
   database?.close();
@@ -225,6 +231,8 @@ async function benchProgressView(side: Side, phase: 'show' | 'update'): Promise<
 declare global {
   interface Window {
     runBenchmark(workload: string, side: Side): Promise<number>;
+    // Present when the bench also reads the browser's CPU time around the measured work.
+    benchCpuMark?(phase: 'start' | 'end'): Promise<void>;
   }
 }
 
