@@ -16,7 +16,8 @@ using namespace quillorn;
 namespace {
 
 constexpr char key[] = "rD=a:<rO9!xQ7lK0z/c?";
-constexpr char own[] = "quillorn://app.localhost";
+// The platform's private origin: its scheme differs between the web views.
+const char* const own = app_origin.data();
 
 std::string message(std::string_view command, std::string_view args = "{}")
 {
@@ -56,13 +57,14 @@ TEST(HostBridge, HearsOnlyTheMainFrameOfItsOwnOriginWithThisRunsKey)
         bool main_frame;
         const char* window;
         std::string message;
-        const char* answer; // starts with "error: " when refused
+        std::string answer; // starts with "error: " when refused
     };
+    const std::string not_own = "error: host calls are accepted only from " + std::string(app_origin);
     // The wrong key, another origin, a nested frame and the grant's refusals both web views
     // share are in the shared table's test below.
     const Case cases[] = {
-        { "", true, "main", message("app.name"), "error: host calls are accepted only from quillorn://app.localhost" },
-        { "null", true, "main", message("app.name"), "error: host calls are accepted only from quillorn://app.localhost" },
+        { "", true, "main", message("app.name"), not_own },
+        { "null", true, "main", message("app.name"), not_own },
         { own, true, "main", R"({"key":7,"command":"app.name"})", "error: invalid invoke key" },
         { own, true, "main", "not json", "error: a host call must be a JSON object nesting at most 131 levels" },
         { own, true, "main", R"(["rD=a:<rO9!xQ7lK0z/c?"])", "error: a host call must be a JSON object nesting at most 131 levels" },
