@@ -1,3 +1,4 @@
+#include "app_identity.h"
 #include "host_bridge.h"
 #include "host_grant.h"
 #include "host_services.h"
@@ -13,7 +14,9 @@ using namespace quillorn;
 namespace {
 
 constexpr char key[] = "rD=a:<rO9!xQ7lK0z/c?";
-constexpr char own[] = "quillorn://app.localhost";
+// The app's own origin on this platform.
+const std::string own { app_origin };
+const std::string only_own = "error: host calls are accepted only from " + own;
 
 std::string message(std::string_view command, std::string_view args = "{}")
 {
@@ -49,16 +52,16 @@ TEST(HostBridge, HearsOnlyTheMainFrameOfItsOwnOriginWithThisRunsKey)
     Registered host;
     const HostBridge bridge { key, host.registry };
     struct Case {
-        const char* origin;
+        std::string origin;
         bool main_frame;
         const char* window;
         std::string message;
-        const char* answer; // starts with "error: " when refused
+        std::string answer; // starts with "error: " when refused
     };
     const Case cases[] = {
-        { "https://cms.example.com", true, "main", message("app.name"), "error: host calls are accepted only from quillorn://app.localhost" },
-        { "", true, "main", message("app.name"), "error: host calls are accepted only from quillorn://app.localhost" },
-        { "null", true, "main", message("app.name"), "error: host calls are accepted only from quillorn://app.localhost" },
+        { "https://cms.example.com", true, "main", message("app.name"), only_own },
+        { "", true, "main", message("app.name"), only_own },
+        { "null", true, "main", message("app.name"), only_own },
         { own, false, "main", message("app.name"), "error: host calls are accepted only from the window's main frame" },
         { own, true, "main", R"({"command":"app.name"})", "error: invalid invoke key" },
         { own, true, "main", R"({"key":"rD=a:<rO9!xQ7lK0z/c!","command":"app.name"})", "error: invalid invoke key" },
