@@ -1,12 +1,14 @@
-#include "app_identity.h"
 #include "host_bridge.h"
 #include "host_grant.h"
 #include "host_services.h"
 #include "session_token_service.h"
 #include "store_service.h"
 
+#include "app_identity.h"
+
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <vector>
 
 using namespace quillorn;
@@ -14,9 +16,8 @@ using namespace quillorn;
 namespace {
 
 constexpr char key[] = "rD=a:<rO9!xQ7lK0z/c?";
-// The app's own origin on this platform.
-const std::string own { app_origin };
-const std::string only_own = "error: host calls are accepted only from " + own;
+// The platform's private origin: its scheme differs between the web views.
+const char* const own = app_origin.data();
 
 std::string message(std::string_view command, std::string_view args = "{}")
 {
@@ -52,19 +53,18 @@ TEST(HostBridge, HearsOnlyTheMainFrameOfItsOwnOriginWithThisRunsKey)
     Registered host;
     const HostBridge bridge { key, host.registry };
     struct Case {
-        std::string origin;
+        const char* origin;
         bool main_frame;
         const char* window;
         std::string message;
         std::string answer; // starts with "error: " when refused
     };
+    const std::string not_own = "error: host calls are accepted only from " + std::string(app_origin);
+    // The wrong key, another origin, a nested frame and the grant's refusals both web views
+    // share are in the shared table's test below.
     const Case cases[] = {
-        { "https://cms.example.com", true, "main", message("app.name"), only_own },
-        { "", true, "main", message("app.name"), only_own },
-        { "null", true, "main", message("app.name"), only_own },
-        { own, false, "main", message("app.name"), "error: host calls are accepted only from the window's main frame" },
-        { own, true, "main", R"({"command":"app.name"})", "error: invalid invoke key" },
-        { own, true, "main", R"({"key":"rD=a:<rO9!xQ7lK0z/c!","command":"app.name"})", "error: invalid invoke key" },
+        { "", true, "main", message("app.name"), not_own },
+        { "null", true, "main", message("app.name"), not_own },
         { own, true, "main", R"({"key":7,"command":"app.name"})", "error: invalid invoke key" },
         { own, true, "main", "not json", "error: a host call must be a JSON object nesting at most 131 levels" },
         { own, true, "main", R"(["rD=a:<rO9!xQ7lK0z/c?"])", "error: a host call must be a JSON object nesting at most 131 levels" },
@@ -74,14 +74,10 @@ TEST(HostBridge, HearsOnlyTheMainFrameOfItsOwnOriginWithThisRunsKey)
         { own, true, "main", message("app.name", R"({"a":)" + nested(129) + "}"), R"("Quillorn")" },
         { own, true, "main", message("app.name", R"({"a":)" + nested(130) + "}"), "error: a host call must be a JSON object nesting at most 131 levels" },
         { own, true, "main", message("event.emit", R"({"event":"x","payload":)" + nested(45000) + "}"), "error: a host call must be a JSON object nesting at most 131 levels" },
-        // Outside the grant: commands that would change the window or reach the disk.
-        { own, true, "main", message("window.set_size"), "error: command window.set_size is not allowed" },
-        { own, true, "main", message("window.close"), "error: command window.close is not allowed" },
-        { own, true, "main", message("fs.read_file"), "error: command fs.read_file is not allowed" },
+        // Outside the grant (more in the shared table below).
         { own, true, "main", message("menu"), "error: command menu is not allowed" },
         { own, true, "second", message("app.name"), "error: command app.name is not allowed" },
         // Inside it.
-        { own, true, "main", message("app.name", "null"), R"("Quillorn")" },
         { own, true, "main", message("app.web_view_version"), R"("2.50.6")" },
         { own, true, "main", message("path.join", R"({"paths":["a","../b","c.json"]})"), R"("b/c.json")" },
         { own, true, "main", message("menu.new"), "error: command menu.new is not supported on this platform" },
@@ -92,6 +88,34 @@ TEST(HostBridge, HearsOnlyTheMainFrameOfItsOwnOriginWithThisRunsKey)
         auto answer = bridge.handle_call({ test.origin, test.main_frame, test.window, test.message });
         std::string seen = answer ? *answer : "error: " + answer.error();
         EXPECT_EQ(seen, test.answer) << test.origin << " " << test.message;
+    }
+}
+
+// The calls of the table both web views share. On Linux a page cannot make most of them:
+// the channel in its own script world stamps the origin, the frame and the key. Here they
+// meet the bridge as a channel would hand them over.
+TEST(HostBridge, AnswersTheCallsBothWebViewsShare)
+{
+    std::ifstream file(std::string(QUILLORN_SOURCE_DIR) + "/tests/shared/web-view-cases.json");
+    const Json cases = Json::parse(file);
+    const auto with_origin = [](std::string text) {
+        for (auto at = text.find("{origin}"); at != std::string::npos; at = text.find("{origin}"))
+            text.replace(at, 8, app_origin);
+        return text;
+    };
+    Registered host;
+    const HostBridge bridge { key, host.registry };
+    ASSERT_FALSE(cases["bridge"].empty());
+    for (const auto& row : cases["bridge"]) {
+        Json call { { "command", row["command"] }, { "args", nullptr } };
+        if (row["key"] == "right")
+            call["key"] = key;
+        else if (row["key"] == "wrong")
+            call["key"] = std::string(key, sizeof key - 2) + "!";
+        auto answer = bridge.handle_call({ with_origin(row["origin"]), row["mainFrame"], "main", call.dump() });
+        std::string seen = answer ? *answer : "error: " + answer.error();
+        std::string expected = row.contains("answer") ? row["answer"].get<std::string>() : "error: " + with_origin(row["refusal"]);
+        EXPECT_EQ(seen, expected) << row["name"].get<std::string>();
     }
 }
 

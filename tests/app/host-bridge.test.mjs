@@ -3,6 +3,7 @@ import { existsSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'no
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { appOrigin, RunningApp, waitFor } from './harness.mjs';
+import { webViewCases, withOrigin } from './support/web-view-cases.mjs';
 
 const dataFolder = (home) => join(home, 'data/com.quillorn.app');
 
@@ -199,10 +200,20 @@ describe('in one running app', () => {
     assert.deepEqual(outcome, [payload]);
   });
 
-  test('calls outside the grant or from a frame of another origin are refused', async () => {
-    for (const command of ['window.set_size', 'window.close', 'fs.read_file', 'shell.open']) {
-      assert.deepEqual(await invoke(app, command), { error: `command ${command} is not allowed` });
+  // The shared table's calls that a page can make: from the portal's main frame, with the key
+  // the bridge adds. The channel stamps origin, frame and key itself, out of the page's reach,
+  // so the other rows (a wrong key, another origin, a nested frame) run against the bridge in
+  // shell/tests/host_bridge_test.cpp; below, a frame of another origin finds no channel at all.
+  test('the shared calls from the portal are answered or refused as the table says', async () => {
+    const fromThePortal = webViewCases.bridge.filter((row) => row.origin === '{origin}' && row.mainFrame && row.key === 'right');
+    assert.ok(fromThePortal.length > 1);
+    for (const row of fromThePortal) {
+      const outcome = await invoke(app, row.command);
+      assert.deepEqual(outcome, 'answer' in row ? { value: JSON.parse(row.answer) } : { error: withOrigin(row.refusal) }, row.name);
     }
+  });
+
+  test('a frame of another origin gets no bridge and cannot reach the portal\'s', async () => {
     // A frame of its own (opaque) origin gets no bridge and no channel, and cannot reach
     // the main document's. (about:srcdoc is refused in every frame, so the frame's page is
     // a blob: document, which nested frames may hold.)

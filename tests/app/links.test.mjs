@@ -4,6 +4,7 @@ import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { after, before, test } from 'node:test';
 import { appOrigin, makeHome, RunningApp, waitFor } from './harness.mjs';
+import { namesOwnObject, webViewCases, withOrigin } from './support/web-view-cases.mjs';
 
 // The test's home names a stand-in as the system's browser: it only writes down the
 // addresses it is asked to open.
@@ -68,43 +69,119 @@ after(async () => {
   await app?.end();
 });
 
-test('a link to another origin opens in the browser and the window stays on the portal', async () => {
+// The page asks as the case says: a click on a link when the student made a gesture, a
+// script when not, a frame for a nested navigation; a target on the link, or window.open,
+// for a new window.
+async function askAsTheCaseSays(row, address, { newWindow = false } = {}) {
+  if (row.frame === 'nested') {
+    await app.session.execute(`
+      const frame = document.createElement('iframe');
+      frame.id = 'shared-case-frame';
+      frame.src = arguments[0];
+      document.body.appendChild(frame);
+    `, [address]);
+  } else if (row.gesture) {
+    await app.session.execute(`
+      const link = document.createElement('a');
+      link.id = 'shared-case';
+      link.href = arguments[0];
+      if (arguments[1]) link.target = '_blank';
+      link.textContent = 'shared case';
+      link.style.cssText = 'display:block;font-size:40px';
+      document.body.prepend(link);
+    `, [address, newWindow]);
+    await app.session.click(await app.session.findElement('#shared-case'));
+  } else if (newWindow) {
+    await app.session.executeAsync(`
+      const done = arguments[arguments.length - 1];
+      setTimeout(() => { window.open(arguments[0]); done(); }, 0);
+    `, [address]);
+  } else {
+    await app.session.execute('location.href = arguments[0]', [address]);
+  }
+}
+
+// Where the case's page or frame stands now: which document, loaded from where.
+const standing = () =>
+  app.session.execute(`
+    const frame = document.getElementById('shared-case-frame');
+    let frameAddress = null;
+    if (frame) {
+      try { frameAddress = frame.contentWindow.location.href; } catch { frameAddress = 'another origin'; }
+    }
+    return {
+      document: window.__sharedCaseDocument ?? null,
+      loadedFrom: performance.getEntriesByType('navigation')[0]?.name ?? null,
+      frameAddress,
+    };
+  `);
+
+const sharedRows = [
+  ...webViewCases.navigations.map((row) => ({ ...row, newWindow: false })),
+  ...webViewCases.newWindows.map((row) => ({ ...row, frame: 'main', proceeds: false, newWindow: true })),
+];
+
+test('navigations and new windows of the shared table: the window\'s verdict and what reaches the browser', async () => {
+  for (const [index, row] of sharedRows.entries()) {
+    // Each case starts on the portal's own document, marked so that a new one shows.
+    if (!(await app.session.currentUrl()).startsWith(`${appOrigin}/`)) await app.session.navigate(`${appOrigin}/`);
+    await app.waitForPortal();
+    await app.session.execute('window.__sharedCaseDocument = arguments[0]; document.getElementById("shared-case-frame")?.remove()', [index]);
+    const portalUrl = await app.session.currentUrl();
+    const loadedFrom = (await standing()).loadedFrom;
+
+    let address = withOrigin(row.address);
+    if (namesOwnObject(address)) {
+      address = await app.session.execute(`return URL.createObjectURL(new Blob(['<p>the portal\\'s own object</p>'], { type: 'text/html' }))`);
+    }
+    await waitOutLaunchInterval();
+    const launchedBefore = openedLinks().length;
+    await askAsTheCaseSays(row, address, { newWindow: row.newWindow });
+
+    if (row.launched) {
+      await waitFor(() => openedLinks().includes(row.launched), { what: `${row.name}: the browser to be asked for ${row.launched}` });
+      lastLaunchSeenAt = Date.now();
+    }
+    if (row.proceeds && row.frame === 'nested') {
+      await waitFor(async () => (await standing()).frameAddress === address, { what: `${row.name}: the frame to load` });
+    } else if (row.proceeds) {
+      await waitFor(async () => (await standing().catch(() => ({}))).loadedFrom === address, { what: `${row.name}: the window to load ${address}` });
+    }
+    // The marker clicked last reaches the browser only after everything asked before it
+    // was decided.
+    await openMarkerInBrowser(`shared-${index}`);
+
+    const now = await standing();
+    if (!row.proceeds) {
+      assert.deepEqual(
+        [now.document, now.loadedFrom, await app.session.currentUrl()],
+        [index, loadedFrom, portalUrl],
+        `${row.name}: the window stays on the portal's document`,
+      );
+      if (row.frame === 'nested') assert.equal(now.frameAddress, 'about:blank', `${row.name}: the frame stays empty`);
+    }
+    assert.deepEqual(
+      openedLinks().slice(launchedBefore),
+      [...(row.launched ? [row.launched] : []), `https://127.0.0.1:58443/marker/shared-${index}`],
+      `${row.name}: what reached the browser`,
+    );
+    assert.equal((await app.session.send('GET', '/window/handles')).length, 1, `${row.name}: no second window`);
+  }
+});
+
+test('a frame of another origin is no navigation of the window and never reaches the browser', async () => {
   const portalUrl = await app.session.currentUrl();
-  assert.ok(portalUrl.startsWith(`${appOrigin}/`), portalUrl);
+  const before = openedLinks().length;
   await app.session.execute(`
-    // An embedded frame of another origin is no navigation of the window: the policy
-    // refuses it and it must not reach the browser either.
     const frame = document.createElement('iframe');
     frame.src = 'https://127.0.0.1:58443/embedded-frame';
     document.body.appendChild(frame);
-    for (const [id, href, target] of [['same', 'https://127.0.0.1:58443/lesson-link?page=2', ''], ['blank', 'https://127.0.0.1:58443/new-window-link', '_blank']]) {
-      const link = document.createElement('a');
-      link.id = id;
-      link.href = href;
-      link.target = target;
-      link.textContent = id;
-      link.style.cssText = 'display:block;font-size:40px';
-      document.body.appendChild(link);
-    }
   `);
-  await app.session.click(await app.session.findElement('#same'));
-  await waitFor(() => openedLinks().length >= 1, { what: 'the stand-in browser to be asked' });
-  lastLaunchSeenAt = Date.now();
-  await waitOutLaunchInterval();
-  await app.session.click(await app.session.findElement('#blank'));
-  await waitFor(() => openedLinks().length >= 2, { what: 'the stand-in browser to be asked twice' });
-  lastLaunchSeenAt = Date.now();
-  // The frame was asked for before both clicks: once the marker clicked last has reached the
-  // browser, a request for the frame would have reached it too.
-  await openMarkerInBrowser('after-clicks');
-
-  assert.deepEqual(openedLinks().sort(), [
-    'https://127.0.0.1:58443/lesson-link?page=2',
-    'https://127.0.0.1:58443/marker/after-clicks',
-    'https://127.0.0.1:58443/new-window-link',
-  ]);
+  // The frame was asked for before the marker: had it reached the browser, it would have
+  // reached it first.
+  await openMarkerInBrowser('after-frame');
+  assert.deepEqual(openedLinks().slice(before), ['https://127.0.0.1:58443/marker/after-frame']);
   assert.equal(await app.session.currentUrl(), portalUrl);
-  assert.deepEqual(await app.session.send('GET', '/window/handles').then((handles) => handles.length), 1);
 });
 
 test('the browser starts without the app\'s own environment settings and with the usual file mask', () => {
@@ -154,10 +231,11 @@ test('without a click, or faster than once a second, nothing reaches the browser
 test('addresses that are neither ours nor the web are refused in place', async () => {
   const portalUrl = await app.session.currentUrl();
   const before = openedLinks().length;
-  for (const [index, address] of ['file:///etc/hostname', 'quillorn://other.localhost/', 'quillorn://app.localhost:8080/'].entries()) {
+  // (A local file, javascript: and the rest both backends refuse are in the shared table.)
+  for (const [index, address] of ['quillorn://other.localhost/', 'quillorn://app.localhost:8080/'].entries()) {
     await app.session.execute('location.href = arguments[0]', [address]);
     await openMarkerInBrowser(`refused-${index}`);
     assert.equal(await app.session.currentUrl(), portalUrl, address);
   }
-  assert.deepEqual(openedLinks().slice(before), ['https://127.0.0.1:58443/marker/refused-0', 'https://127.0.0.1:58443/marker/refused-1', 'https://127.0.0.1:58443/marker/refused-2'], 'nothing but the markers reached the browser');
+  assert.deepEqual(openedLinks().slice(before), ['https://127.0.0.1:58443/marker/refused-0', 'https://127.0.0.1:58443/marker/refused-1'], 'nothing but the markers reached the browser');
 });

@@ -1,11 +1,7 @@
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
 import { after, before, test } from 'node:test';
 import { RunningApp } from './harness.mjs';
-
-// The requests both backends answer alike; the WebView2 backend's stand-in suite
-// (shell/tests/web_view_win32_test.cpp) reads the same table.
-const sharedCases = JSON.parse(readFileSync(new URL('../shared/web-view-cases.json', import.meta.url), 'utf8'));
+import { webViewCases as sharedCases } from './support/web-view-cases.mjs';
 
 let app;
 before(async () => {
