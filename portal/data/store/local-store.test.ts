@@ -459,14 +459,11 @@ describe('transactions', () => {
 describe('a filtered selection', () => {
   test('reads through the index and keeps only what passes; modify rewrites only those', async () => {
     const { store } = freshStore();
-    const ids: number[] = [];
-    for (const [owner, synced] of [['a', 0], ['b', 0], ['a', 0], ['a', 1], ['a', 0]] as const) ids.push(await store.progress.put(progressRow('c1', 'l', { owner, synced })));
-    const [a1, b1, a2, a3, a4] = ids as [number, number, number, number, number];
+    for (const [owner, synced] of [['a', 0], ['b', 0], ['a', 0], ['a', 1], ['a', 0]] as const) await store.progress.put(progressRow('c1', 'l', { owner, synced }));
     const unsentOfA = () => store.progress.where('owner+synced').equals(['a', 0]);
-    expect((await unsentOfA().toArray()).map((row) => row.id)).toEqual([a1, a2, a4]);
-    expect((await unsentOfA().filter((row) => row.id !== a2).filter((row) => row.id > a1).toArray()).map((row) => row.id)).toEqual([a4]);
-    expect(await unsentOfA().filter((row) => row.id !== a2).modify({ synced: 1 })).toBe(2);
-    const synced = new Map((await store.progress.toArray()).map((row) => [row.id, row.synced]));
-    expect([a1, b1, a2, a3, a4].map((id) => synced.get(id))).toEqual([1, 0, 0, 1, 1]);
+    expect((await unsentOfA().toArray()).map((row) => row.id)).toEqual([1, 3, 5]);
+    expect((await unsentOfA().filter((row) => row.id !== 3).filter((row) => row.id > 1).toArray()).map((row) => row.id)).toEqual([5]);
+    expect(await unsentOfA().filter((row) => row.id !== 3).modify({ synced: 1 })).toBe(2);
+    expect((await store.progress.toArray()).map((row) => [row.id, row.synced])).toEqual([[1, 1], [2, 0], [3, 0], [4, 1], [5, 1]]);
   });
 });

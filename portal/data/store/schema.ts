@@ -125,9 +125,6 @@ export interface TableDeclaration<
   readonly primaryKey: Key;
   // When true, a record written without its key gets the next number of the table's counter.
   readonly assignedKey: Assigned;
-  // With an assigned key: the field whose value owns the record; each owner's records get
-  // ids of their own blocks (see owner-id-blocks).
-  readonly idsByOwner?: keyof Row & string;
   readonly indexes: readonly Index[];
   readonly compoundIndexes: Compound;
   // Carries the record type for the type checker only; never set.
@@ -145,10 +142,8 @@ function declare<Row>() {
     indexes: readonly Index[];
     compoundIndexes?: Compound;
     assignedKey?: Assigned;
-    idsByOwner?: keyof Row & string;
   }): TableDeclaration<Row, Key, Index, Compound, Assigned> => ({
     primaryKey: declaration.primaryKey,
-    ...(declaration.idsByOwner ? { idsByOwner: declaration.idsByOwner } : {}),
     indexes: declaration.indexes,
     compoundIndexes: declaration.compoundIndexes ?? ({} as Compound),
     assignedKey: (declaration.assignedKey ?? false) as Assigned,
@@ -163,7 +158,6 @@ export const tables = {
   progress: declare<ProgressRecord>()({
     primaryKey: 'id',
     assignedKey: true,
-    idsByOwner: 'owner',
     indexes: ['courseId', 'lessonId', 'synced', 'owner'],
     // One account's unsent rows, and one account's rows of one course, without reading anyone else's.
     compoundIndexes: { 'owner+synced': ['owner', 'synced'], 'owner+courseId': ['owner', 'courseId'] },
@@ -171,7 +165,6 @@ export const tables = {
   assessments: declare<AssessmentResult>()({
     primaryKey: 'id',
     assignedKey: true,
-    idsByOwner: 'owner',
     indexes: ['courseId', 'assessmentId', 'synced', 'owner'],
     compoundIndexes: { 'owner+synced': ['owner', 'synced'] },
   }),
@@ -213,8 +206,6 @@ export interface IndexShape {
 export interface TableShape {
   readonly primaryKey: string;
   readonly assignedKey: boolean;
-  // The owner field of a table whose ids are given by owner, with its own index.
-  readonly idsByOwner: string | null;
   readonly indexes: readonly IndexShape[];
 }
 
@@ -226,8 +217,7 @@ const shapes = new Map<TableName, TableShape>(
       ...declaration.indexes.map((field) => ({ name: field, keyPath: field })),
       ...Object.entries(compound).map(([indexName, fields]) => ({ name: indexName, keyPath: fields })),
     ];
-    const idsByOwner = (declaration as { idsByOwner?: string }).idsByOwner ?? null;
-    return [name, { primaryKey: declaration.primaryKey, assignedKey: declaration.assignedKey, idsByOwner, indexes }];
+    return [name, { primaryKey: declaration.primaryKey, assignedKey: declaration.assignedKey, indexes }];
   }),
 );
 

@@ -5,7 +5,6 @@ import { WHOLE_TABLE_THRESHOLD } from './change-set';
 import { compareKeys, describeValue, isValidKey, keyIdentity, type StoreKey } from './keys';
 import type { NativeTransaction } from './native-transaction';
 import type { OperationContext } from './operation-context';
-import { withOwnerIds } from './owner-id-blocks';
 import { sameValue } from './same-value';
 import {
   findIndex,
@@ -52,9 +51,8 @@ export class Table<N extends TableName> {
   put(row: WritableRow<N>): Promise<PrimaryKeyOf<N>> {
     return this.context.run(this.name, 'readwrite', async (transaction) => {
       this.checkWritable(row, 0);
-      const [stored] = await this.withIds(transaction, [row]);
-      const key = await transaction.request(transaction.objectStore(this.name).put(stored), 'write');
-      transaction.changes.recordPut(this.name, key as StoreKey, stored as Fields);
+      const key = await transaction.request(transaction.objectStore(this.name).put(row), 'write');
+      transaction.changes.recordPut(this.name, key as StoreKey, row as Fields);
       return key as PrimaryKeyOf<N>;
     });
   }
@@ -64,7 +62,6 @@ export class Table<N extends TableName> {
     return this.context.run(this.name, 'readwrite', async (transaction) => {
       rows.forEach((row, position) => this.checkWritable(row, position));
       if (rows.length === 0) return;
-      rows = await this.withIds(transaction, rows);
       const store = transaction.objectStore(this.name);
       if (rows.length >= WHOLE_TABLE_THRESHOLD) {
         transaction.changes.markWholeTable(this.name);
@@ -106,12 +103,6 @@ export class Table<N extends TableName> {
 
   where<F extends QueryableField<N>>(field: F): WhereClause<N, F> {
     return new WhereClause(this.name, field, this.context);
-  }
-
-  private withIds(transaction: NativeTransaction, rows: readonly WritableRow<N>[]): Promise<WritableRow<N>[]> {
-    const ownerField = this.shape.idsByOwner;
-    if (!ownerField) return Promise.resolve([...rows]);
-    return withOwnerIds(transaction, this.name, this.shape.primaryKey, ownerField, rows);
   }
 
   private checkWritable(row: unknown, position: number): void {

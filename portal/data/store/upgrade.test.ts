@@ -81,12 +81,9 @@ describe('upgrading a version 1 database', () => {
       downloadRow('12', { owner: UNCLAIMED_OWNER, downloadedAt: 1_700_000_000_000, listed: 1 }),
       { key: [UNCLAIMED_OWNER, '3'], owner: UNCLAIMED_OWNER, courseId: '3', listed: 1 },
     ]);
-    // Assigned keys never reuse one of version 1: a new account starts a block above them,
-    // and the account that claims the old rows goes on right after them.
+    // Assigned keys go on from where version 1 left them.
     const { id: _first, ...copy } = VERSION_1_ROWS.progress![0] as { id: number };
-    expect(await store.progress.put({ ...copy, owner: 'a' } as never)).toBe(1025);
-    await claimUnclaimedRows(store, 'b');
-    expect(await store.progress.put({ ...copy, owner: 'b' } as never)).toBe(3);
+    expect(await store.progress.put({ ...copy, owner: 'a' } as never)).toBe(3);
   });
 
   test('the first account to sign in takes every unclaimed row in one go; the next finds none', async () => {

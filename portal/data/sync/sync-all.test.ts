@@ -39,8 +39,7 @@ function recordingServer(store: LocalStore, options: { refuse?: Partial<Record<s
 }
 
 async function seedTwoStudents(store: LocalStore) {
-  // Interleaved, as on a shared computer. Each account's ids come from blocks of its own:
-  // progress 1, 2 and result 1025 are the account's; progress 1025, 1026 and result 1 the other's.
+  // Interleaved, as on a shared computer: 1, 3 are the account's, 2, 4 the other's.
   await store.progress.put(progressRow('7', 'a'));
   await store.progress.put(progressRow('7', 'b', { owner: OTHER }));
   await store.progress.put(progressRow('12', 'c'));
@@ -66,9 +65,9 @@ describe('syncAll on a shared computer', () => {
     await seedTwoStudents(store);
     const server = recordingServer(store);
     expect(await syncAll(server.dependencies, server.session)).toEqual({ refused: [] });
-    expect(server.sent).toEqual({ progress: [[1, 2]], assessments: [[1025]], courses: ['3', '7'] });
+    expect(server.sent).toEqual({ progress: [[1, 3]], assessments: [[2]], courses: ['3', '7'] });
     expect(await unsentOf(store, ACCOUNT)).toEqual({ progress: [], assessments: [] });
-    expect(await unsentOf(store, OTHER)).toEqual({ progress: [1025, 1026], assessments: [1] });
+    expect(await unsentOf(store, OTHER)).toEqual({ progress: [2, 4], assessments: [1] });
   });
 
   test('a course the server refuses to this account is reported and the others are still refreshed', async () => {
@@ -98,25 +97,25 @@ describe('syncAll on a shared computer', () => {
       when: 'before it starts',
       during: undefined,
       sent: { progress: [], assessments: [], courses: [] },
-      unsent: { progress: [1, 2], assessments: [1025] },
+      unsent: { progress: [1, 3], assessments: [2] },
     },
     {
       // The rows the server took are marked: they went under their own account.
       when: 'during the progress upload',
       during: 'progress',
-      sent: { progress: [[1, 2]], assessments: [], courses: [] },
-      unsent: { progress: [], assessments: [1025] },
+      sent: { progress: [[1, 3]], assessments: [], courses: [] },
+      unsent: { progress: [], assessments: [2] },
     },
     {
       when: 'during the results upload',
       during: 'assessments',
-      sent: { progress: [[1, 2]], assessments: [[1025]], courses: [] },
+      sent: { progress: [[1, 3]], assessments: [[2]], courses: [] },
       unsent: { progress: [], assessments: [] },
     },
     {
       when: 'during the first course',
       during: 'course',
-      sent: { progress: [[1, 2]], assessments: [[1025]], courses: ['3'] },
+      sent: { progress: [[1, 3]], assessments: [[2]], courses: ['3'] },
       unsent: { progress: [], assessments: [] },
     },
   ] as const)('a session that ends $when: nothing is sent or fetched after it', async ({ during, sent, unsent }) => {
