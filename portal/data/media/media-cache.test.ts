@@ -167,8 +167,8 @@ describe('a file streamed into storage', () => {
     { case: 'a file of unknown length with room for its two copies', chunks: ['abc', 'def'], room: 12, outcome: 'stored' },
     { case: 'a page that cannot tell its free space', chunks: ['abc', 'def'], length: 6, room: null, outcome: 'stored' },
     { case: 'a connection that breaks after some bytes', chunks: ['abc'], length: 6, breaks: true, room: null, outcome: 'network error' },
-    { case: 'a body that ends short of its announced length', chunks: ['abc'], length: 6, room: null, outcome: 'ended after 3 of its 6 bytes' },
-    { case: 'a body that runs past its announced length', chunks: ['abc', 'def'], length: 4, room: null, outcome: 'sent more than the 4 bytes it announced' },
+    // A compressed reply announces its compressed length and arrives decoded.
+    { case: 'a body longer than its announced length', chunks: ['abc', 'def'], length: 4, room: 12, outcome: 'stored' },
     { case: 'an announced file larger than the room for two copies', chunks: ['abc', 'def'], length: 6, room: 11, outcome: `${ROOM_ERROR}: keeping it needs 0.0 MB` },
     { case: 'a file of unknown length that outgrows the room', chunks: ['abc', 'def'], room: 11, outcome: `${ROOM_ERROR}: keeping it needs more than` },
   ])('$case: $outcome', async ({ chunks, length, breaks, room, outcome }) => {

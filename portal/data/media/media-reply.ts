@@ -1,6 +1,6 @@
 // How a media reply is judged and labelled. Pure, so the rules are tested as tables.
 
-export type MediaFailure = 'status' | 'html' | 'stalled' | 'cut' | 'no-room';
+export type MediaFailure = 'status' | 'html' | 'stalled' | 'no-room';
 
 export class MediaFetchError extends Error {
   override readonly name = 'MediaFetchError';
@@ -29,12 +29,6 @@ export function stallFailure(url: string, idleLimitMs: number): MediaFetchError 
   return new MediaFetchError(`Media fetch for ${url} received nothing for ${idleLimitMs / 1000} s and was given up`, 'stalled');
 }
 
-// A body that ends short of the length its server announced, or runs past it.
-export function lengthFailure(url: string, received: number, size: number): MediaFetchError {
-  const what = received < size ? `ended after ${received} of its ${size} bytes` : `sent more than the ${size} bytes it announced`;
-  return new MediaFetchError(`Media fetch for ${url} ${what}`, 'cut');
-}
-
 function megabytes(bytes: number): string {
   return (bytes / 1_048_576).toFixed(1);
 }
@@ -59,7 +53,9 @@ export function freeSpace(estimate: { usage?: number; quota?: number } | undefin
   return estimate.quota - estimate.usage;
 }
 
-// The length the server announced, or null when it gave none that can be trusted.
+// The length the server announced, or null when it gave none that can be read. For a
+// compressed reply it is the compressed length: good for a figure and a first check of
+// the room, never a promise of the bytes that arrive.
 export function announcedSize(contentLength: string | null): number | null {
   if (contentLength === null || !/^\d+$/.test(contentLength.trim())) return null;
   const size = Number(contentLength.trim());

@@ -3,7 +3,7 @@
 // stalled file cannot hold a download (and every sync after it) forever; and the body is
 // handed on as a stream, never gathered in memory, since a lesson video may be larger than
 // the memory the page has.
-import { announcedSize, lengthFailure, mimeTypeOf, replyFailure, stallFailure } from './media-reply';
+import { announcedSize, mimeTypeOf, replyFailure, stallFailure } from './media-reply';
 import { requestWithToken, type TokenRequestOptions } from './token-request';
 
 export interface MediaRequestOptions extends Omit<TokenRequestOptions, 'signal'> {
@@ -74,9 +74,11 @@ class IdleWatchdog {
 }
 
 // The reply's body, read only as fast as the caller reads it: every arrival restarts the
-// idle limit and is reported; the limit and the announced length are enforced here, so a
-// file that is cut, stalls or grows too large errors its stream instead of ending it.
-function countedBody(url: string, response: Response, size: number | null, watchdog: IdleWatchdog, onBytes?: ReceivedBytes) {
+// idle limit and is reported, and a file that stalls or outgrows its limit errors the stream
+// instead of ending it. The bytes are not held against the announced length: the platform
+// already fails a body cut short of it, and a compressed reply announces its compressed
+// length while the body arrives decoded.
+function countedBody(response: Response, size: number | null, watchdog: IdleWatchdog, onBytes?: ReceivedBytes) {
   let received = 0;
   let limit: { bytes: number; failure: () => Error } | null = null;
   let failure: Error | null = null;
@@ -108,13 +110,11 @@ function countedBody(url: string, response: Response, size: number | null, watch
         if (failure) return;
         if (next.done) {
           watchdog.stop();
-          if (size !== null && received !== size) return fail(lengthFailure(url, received, size));
           return c.close();
         }
         watchdog.touch();
         received += next.value.byteLength;
         if (limit && received > limit.bytes) return fail(limit.failure());
-        if (size !== null && received > size) return fail(lengthFailure(url, received, size));
         c.enqueue(next.value);
         onBytes?.(received, size);
       },
@@ -171,5 +171,5 @@ export async function requestMediaFile(url: string, options: MediaRequestOptions
     throw refused;
   }
   const size = announcedSize(response.headers.get('Content-Length'));
-  return { mimeType: mimeTypeOf(contentType), size, ...countedBody(url, response, size, watchdog, onBytes) };
+  return { mimeType: mimeTypeOf(contentType), size, ...countedBody(response, size, watchdog, onBytes) };
 }
