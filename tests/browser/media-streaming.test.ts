@@ -60,14 +60,15 @@ test('a cut file and one too large for the free space store nothing, and the bar
   await page.goto('/courses');
   await page.locator('main a.course-card[href="/courses/7"]').click();
 
-  // The MP4 (third of six files) sends half of itself and is then held; the audio is cut off.
+  // The MP4 (third of the course's eight media entries: two files are named twice, once
+  // relatively and once absolutely) sends half of itself and is then held; the audio is cut off.
   await client.setMedia(FILES.mp4, { stallAfterBytes: mp4 / 2, times: 1 });
   await client.setMedia(FILES.audio, { dropAfterBytes: 4_096, times: 1 });
   await page.getByRole('button', { name: 'Download Course' }).click();
   await client.waitForHeld(1);
-  // Two files done give 72, three give 78; half of the third stands between them:
-  // 60 + (2.5 / 6) * 35 = 74.58.
-  await expect(downloadingBar(page)).toHaveAttribute('aria-valuenow', '75');
+  // Two entries done give 69, three give 73; half of the third stands between them:
+  // 60 + (2.5 / 8) * 35 = 70.94.
+  await expect(downloadingBar(page)).toHaveAttribute('aria-valuenow', '71');
   await client.releaseStalls();
   await expect(downloadingBar(page)).toHaveCount(0, { timeout: 20_000 });
   await expect(page.getByRole('status').filter({ hasText: 'could not be saved for offline use' })).toHaveText(
