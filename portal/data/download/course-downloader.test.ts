@@ -10,6 +10,7 @@ import type { LocalStore } from '../store/local-store';
 import { bundleMediaList } from './bundle-records';
 import { runCourseDownload, type CourseDownloadDependencies } from './course-downloader';
 import { mediaFigure } from './download-figures';
+import { DownloadProgressStore } from './download-progress-store';
 import { countUnsavedMedia, unsavedMediaText } from './unsaved-media';
 
 const O = 'https://cms.example.test';
@@ -60,14 +61,16 @@ function setUp(
   let clock = T0;
   let payload = options.payload ?? (async () => bundle());
   const warnings: string[] = [];
+  const progress = new DownloadProgressStore();
   const deps: CourseDownloadDependencies = {
     store,
     fetchBundle: () => payload(),
     resolveMediaUrl: (u) => media.resolve(u),
-    cacheMedia: (u) => media.cacheMedia(u),
+    cacheMedia: (u, onBytes) => media.cacheMedia(u, onBytes),
     warn: (message) => warnings.push(message),
     now: () => (clock += 1),
     isCurrentSession: (session) => session.generation === sessions.current,
+    progress,
   };
   async function download(withProgress = true, account = ACCOUNT) {
     const figures: number[] = [];
@@ -82,6 +85,7 @@ function setUp(
     endSession: () => (sessions.current += 1),
     media,
     mediaRequests,
+    progress,
     warnings,
     download,
     serve(next: BundleShape) {
@@ -117,6 +121,34 @@ describe('download figures', () => {
     expect(figures[3 + 46]).toBe(83);
     expect(figures.slice(-2)).toEqual([95, 100]);
     expect(figures).toEqual([...figures].sort((a, b) => a - b));
+  });
+
+  it('a file of known length moves the figure within its share as its bytes arrive; the page-wide entry ends done', async () => {
+    // The first file arrives in four pieces with its length announced, the second in one.
+    const quarters = (url: string) => {
+      const parts = url.endsWith('file-0.png') ? ['aa', 'bb', 'cc', 'dd'] : ['x'];
+      const body = new ReadableStream<Uint8Array>({
+        start(controller) {
+          for (const part of parts) controller.enqueue(new TextEncoder().encode(part));
+          controller.close();
+        },
+      });
+      return new Response(body, { headers: { 'Content-Type': 'image/png', 'Content-Length': String(parts.join('').length) } });
+    };
+    const { download, progress } = setUp({ payload: async () => bundleWithMedia(mediaFiles(2)), media: quarters });
+    const seen: Array<number | undefined> = [];
+    progress.subscribe(() => seen.push(progress.read('c1')?.figure));
+    const { figures, outcome } = await download();
+    expect(outcome).toEqual({ failedMedia: [], mediaCount: 2 });
+    expect(figures).toEqual([5, 30, 60, 64, 69, 73, 78, 95, 100]);
+    expect(seen).toEqual([...seen].sort((a, b) => (a ?? 0) - (b ?? 0)));
+    expect(progress.read('c1')).toEqual({ figure: 100, state: 'done', file: null });
+  });
+
+  it('a download that fails leaves its entry failed at the last figure', async () => {
+    const { download, progress } = setUp({ payload: async () => Promise.reject(new Error('Network Error')) });
+    expect((await download()).figures).toEqual([5]);
+    expect(progress.read('c1')).toEqual({ figure: 5, state: 'failed', file: null });
   });
 
   it.each([

@@ -16,7 +16,10 @@ import type { CourseDownload } from '../store/schema';
 import { checkBundle, skippedRecordLine, type CheckedBundle } from '../server/server-records';
 import type { TransactionTables } from '../store/transaction';
 import { answerRecord, bundleMediaList, courseRecord, lessonRecord, questionRecord, staleRecords, type StoredCourseContent } from './bundle-records';
-import { BUNDLE_RECEIVED, BUNDLE_REQUESTED, DOWNLOAD_DONE, RECORDS_STORED, mediaFigure } from './download-figures';
+import type { ReceivedBytes } from '../media/media-request';
+import { BUNDLE_RECEIVED, BUNDLE_REQUESTED, RECORDS_STORED } from './download-figures';
+import { DownloadProgressModel } from './download-progress';
+import { pageDownloadProgress, type DownloadProgressStore } from './download-progress-store';
 
 export type DownloadProgress = (percent: number) => void;
 
@@ -30,11 +33,14 @@ export interface CourseDownloadDependencies {
   store: LocalStore;
   fetchBundle: (courseId: string) => Promise<unknown>;
   resolveMediaUrl: (u: string) => string;
-  cacheMedia: (u: string) => Promise<void>;
+  // Caches one file, telling onBytes of every arrival.
+  cacheMedia: (u: string, onBytes?: ReceivedBytes) => Promise<void>;
   // A diagnostic line, with the failure behind it when there is one.
   warn: (message: string, cause?: unknown) => void;
   now: () => number;
   isCurrentSession: (session: SessionAccount) => boolean;
+  // Where the download's progress is shown page-wide; nowhere without it.
+  progress?: DownloadProgressStore;
 }
 
 export const COURSE_TABLES = ['courses', 'lessons', 'questions', 'answers', 'downloads'] as const;
@@ -65,16 +71,30 @@ export async function runCourseDownload(
   courseId: string,
   onProgress?: DownloadProgress,
 ): Promise<CourseDownloadOutcome> {
-  const report = (percent: number) => onProgress?.(percent);
+  // A download that cannot start leaves no entry behind.
+  if (!deps.isCurrentSession(session)) throw new SessionEndedError();
+  const publish = deps.progress?.begin(courseId);
+  const progress = new DownloadProgressModel({ figure: onProgress, record: publish });
+  try {
+    const outcome = await downloadSteps(deps, session, courseId, progress);
+    progress.finish();
+    return outcome;
+  } catch (error) {
+    progress.fail();
+    throw error;
+  }
+}
+
+async function downloadSteps(deps: CourseDownloadDependencies, session: SessionAccount, courseId: string, progress: DownloadProgressModel): Promise<CourseDownloadOutcome> {
   const { account } = session;
   const requireSession = () => {
     if (!deps.isCurrentSession(session)) throw new SessionEndedError();
   };
 
   requireSession();
-  report(BUNDLE_REQUESTED);
+  progress.milestone(BUNDLE_REQUESTED);
   const payload = await deps.fetchBundle(courseId);
-  report(BUNDLE_RECEIVED);
+  progress.milestone(BUNDLE_RECEIVED);
 
   const bundle = await deps.store.transaction(COURSE_TABLES, async (tables) => {
     // Checked inside the transaction: it may have waited for others to end.
@@ -98,21 +118,21 @@ export async function runCourseDownload(
     return checked;
   });
   for (const skipped of bundle.skipped) deps.warn(skippedRecordLine(skipped));
-  report(RECORDS_STORED);
+  progress.milestone(RECORDS_STORED);
 
   const mediaList = bundleMediaList(bundle);
   const failedMedia: string[] = [];
   for (const [index, entry] of mediaList.entries()) {
     requireSession();
+    progress.startFile(index, mediaList.length);
     try {
-      await deps.cacheMedia(entry);
+      await deps.cacheMedia(entry, (received, size) => progress.fileBytes(received, size));
     } catch (error) {
       failedMedia.push(entry);
       deps.warn(mediaWarning(entry), error);
     }
-    report(mediaFigure(index, mediaList.length));
+    progress.fileDone(index, mediaList.length);
   }
-  report(DOWNLOAD_DONE);
   return { failedMedia, mediaCount: mediaList.length };
 }
 
@@ -120,11 +140,12 @@ const pageDependencies: CourseDownloadDependencies = {
   store: pageStore,
   fetchBundle: (courseId) => fetchCourseBundle(courseId),
   resolveMediaUrl: (u) => resolveMediaUrl(u),
-  cacheMedia: (u) => cacheMedia(u),
+  cacheMedia: (u, onBytes) => cacheMedia(u, onBytes),
   // The text of the line is what support looks for; the cause follows it.
   warn: (message, ...cause) => console.warn(message, ...cause.map((error) => (error instanceof Error ? error.message : error))),
   now: Date.now,
   isCurrentSession,
+  progress: pageDownloadProgress,
 };
 
 // Downloads the course on the page's store, server and media cache for the session's

@@ -5,7 +5,7 @@ export const BUNDLE_RECEIVED = 30;
 export const RECORDS_STORED = 60;
 export const DOWNLOAD_DONE = 100;
 // The media files share the span from 60 to 95 between them.
-const MEDIA_SPAN = 35;
+export const MEDIA_SPAN = 35;
 
 // The figure after the file at position index (from 0) of count files. The division comes
 // first and in double precision, then the rounding with halves going up, so that the 47th

@@ -28,7 +28,12 @@ function fileReply(body = 'bytes', contentType: string | null = 'video/mp4') {
   return () => new Response(new TextEncoder().encode(body), { status: 200, headers: contentType === null ? {} : { 'Content-Type': contentType } });
 }
 
-function setUp(reply: (url: string, init: RequestInit) => Response | Promise<Response>, token: string | null = 'tok', idleLimitMs = 60_000) {
+function setUp(
+  reply: (url: string, init: RequestInit) => Response | Promise<Response>,
+  token: string | null = 'tok',
+  idleLimitMs = 60_000,
+  estimateStorage?: () => Promise<StorageEstimate | undefined>,
+) {
   const { store } = freshStore();
   const caches = new FakeCacheStorage();
   const { fetch, sent } = recordingFetch(reply);
@@ -40,6 +45,7 @@ function setUp(reply: (url: string, init: RequestInit) => Response | Promise<Res
     fetch,
     idleLimitMs,
     now: () => 1_700_000_000_123,
+    estimateStorage: estimateStorage ?? (async () => undefined),
   });
   return { store, caches, sent, media };
 }
@@ -122,6 +128,85 @@ describe('cacheMedia', () => {
     expect(await media.isHeld('/uploads/a.mp4')).toBe(true);
     await media.cacheMedia('/uploads/a.mp4');
     expect(sent).toHaveLength(1);
+  });
+});
+
+describe('a file streamed into storage', () => {
+  const URL_A = `${O}/uploads/a.mp4`;
+
+  // A body of the given chunks that the platform reads only on demand, counting the reads,
+  // and that then either ends or breaks like a dropped connection.
+  function streamedReply(chunks: string[], options: { length?: number; breaks?: boolean } = {}) {
+    const reads = { count: 0 };
+    const reply = () => {
+      let next = 0;
+      const body = new ReadableStream<Uint8Array>(
+        {
+          pull(controller) {
+            reads.count += 1;
+            if (next < chunks.length) return controller.enqueue(new TextEncoder().encode(chunks[next++]!));
+            if (options.breaks) return controller.error(new TypeError('network error'));
+            controller.close();
+          },
+        },
+        { highWaterMark: 0 },
+      );
+      const headers: Record<string, string> = { 'Content-Type': 'video/mp4' };
+      if (options.length !== undefined) headers['Content-Length'] = String(options.length);
+      return new Response(body, { headers });
+    };
+    return { reply, reads };
+  }
+
+  const free = (bytes: number) => async () => ({ usage: 1_000, quota: 1_000 + bytes });
+  const ROOM_ERROR = 'is too large for the storage left on this computer';
+
+  it.each([
+    // Each held file is kept twice, so room for exactly two copies is enough.
+    { case: 'an announced file with room for its two copies', chunks: ['abc', 'def'], length: 6, room: 12, outcome: 'stored' },
+    { case: 'a file of unknown length with room for its two copies', chunks: ['abc', 'def'], room: 12, outcome: 'stored' },
+    { case: 'a page that cannot tell its free space', chunks: ['abc', 'def'], length: 6, room: null, outcome: 'stored' },
+    { case: 'a connection that breaks after some bytes', chunks: ['abc'], length: 6, breaks: true, room: null, outcome: 'network error' },
+    // A compressed reply announces its compressed length and arrives decoded.
+    { case: 'a body longer than its announced length', chunks: ['abc', 'def'], length: 4, room: 12, outcome: 'stored' },
+    { case: 'an announced file larger than the room for two copies', chunks: ['abc', 'def'], length: 6, room: 11, outcome: `${ROOM_ERROR}: keeping it needs 0.0 MB` },
+    { case: 'a file of unknown length that outgrows the room', chunks: ['abc', 'def'], room: 11, outcome: `${ROOM_ERROR}: keeping it needs more than` },
+  ])('$case: $outcome', async ({ chunks, length, breaks, room, outcome }) => {
+    const { reply } = streamedReply(chunks, { length, breaks });
+    const { store, caches, media } = setUp(reply, 'tok', 60_000, room === null ? undefined : free(room));
+    const result = await media.cacheMedia(URL_A).then(
+      () => 'stored',
+      (error: Error) => error.message,
+    );
+    if (outcome === 'stored') {
+      expect(result).toBe('stored');
+      expect(await tiers(store, caches, URL_A)).toMatchObject({ cached: { body: 'abcdef' }, entry: { blob: 'abcdef', mimeType: 'video/mp4' } });
+    } else {
+      expect(result).toContain(outcome);
+      expect(await tiers(store, caches, URL_A)).toEqual({ cached: null, entry: null });
+    }
+  });
+
+  it('a file announced too large fails before any of its body is read, with the room it needs and the room there is', async () => {
+    const { reply, reads } = streamedReply(['x'], { length: 3 * 1_048_576 });
+    const { store, caches, media } = setUp(reply, 'tok', 60_000, free(5 * 1_048_576));
+    await expect(media.cacheMedia(URL_A)).rejects.toThrow(
+      `Media file ${URL_A} is too large for the storage left on this computer: keeping it needs 6.0 MB and 5.0 MB is free`,
+    );
+    expect(reads.count).toBe(0);
+    expect(await tiers(store, caches, URL_A)).toEqual({ cached: null, entry: null });
+  });
+
+  it('reports every arrival with the bytes so far and the announced length', async () => {
+    const { reply } = streamedReply(['ab', 'cde', 'f'], { length: 6 });
+    const { media } = setUp(reply);
+    const heard: Array<[number, number | null]> = [];
+    await media.cacheMedia(URL_A, (received, size) => heard.push([received, size]));
+    expect(heard).toEqual([
+      [2, 6],
+      [5, 6],
+      [6, 6],
+    ]);
   });
 });
 

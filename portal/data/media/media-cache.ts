@@ -6,7 +6,8 @@ import { SERVER_BASE_URL } from '../server/server-base-url';
 import { getToken } from '../session/session-token';
 import type { LocalStore } from '../store/local-store';
 import { pageStore } from '../store/page-store';
-import { fetchMediaFile, type MediaFile } from './media-request';
+import { freeSpace, noRoomFailure, roomNeeded } from './media-reply';
+import { requestMediaFile, type MediaReply, type ReceivedBytes } from './media-request';
 import { originOf, resolveMediaUrlAgainst } from './media-url';
 import type { FetchFunction } from '../server/api-client';
 
@@ -23,6 +24,13 @@ export interface MediaCacheOptions {
   fetch?: FetchFunction;
   idleLimitMs?: number;
   now?: () => number;
+  // What the page's storage says it holds and may hold; undefined where it cannot tell.
+  estimateStorage?: () => Promise<StorageEstimate | undefined>;
+}
+
+function pageStorageEstimate(): Promise<StorageEstimate | undefined> {
+  const storage = globalThis.navigator?.storage;
+  return storage?.estimate ? storage.estimate() : Promise.resolve(undefined);
 }
 
 export class MediaCache {
@@ -32,6 +40,7 @@ export class MediaCache {
   private readonly fetch: FetchFunction;
   private readonly idleLimitMs: number;
   private readonly now: () => number;
+  private readonly estimateStorage: () => Promise<StorageEstimate | undefined>;
 
   constructor(private readonly options: MediaCacheOptions) {
     this.serverOrigin = originOf(options.baseUrl);
@@ -40,21 +49,45 @@ export class MediaCache {
     this.fetch = options.fetch ?? ((url, init) => globalThis.fetch(url, init));
     this.idleLimitMs = options.idleLimitMs ?? MEDIA_IDLE_LIMIT_MS;
     this.now = options.now ?? Date.now;
+    this.estimateStorage = options.estimateStorage ?? pageStorageEstimate;
   }
 
   resolve(u: string): string {
     return resolveMediaUrlAgainst(this.options.baseUrl, u);
   }
 
-  // Downloads the file into both tiers unless either already holds it.
-  async cacheMedia(u: string): Promise<void> {
+  // Downloads the file into both tiers unless either already holds it. The file streams
+  // from the network into the response cache, which keeps an entry only once its whole body
+  // has arrived; the media table then takes the cached copy's body, which the platform
+  // hands over without reading it into memory. onBytes hears of every arrival.
+  async cacheMedia(u: string, onBytes?: ReceivedBytes): Promise<void> {
     const url = this.resolve(u);
     const cache = await this.openCache();
     if (await cache.match(url)) return;
     if (await this.options.store.media.get(url)) return;
-    const { blob, mimeType } = await this.download(url);
-    await cache.put(url, new Response(blob, { status: 200, headers: { 'Content-Type': mimeType } }));
-    await this.options.store.media.put({ url, blob, cachedAt: this.now(), mimeType });
+    const reply = await this.request(url, onBytes);
+    try {
+      await this.makeRoom(url, reply);
+      await cache.put(url, new Response(reply.body, { status: 200, headers: { 'Content-Type': reply.mimeType } }));
+    } catch (error) {
+      reply.cancel(error instanceof Error ? error : new Error(String(error)));
+      // What this side failed the body for says more than what the storage reports.
+      throw reply.failure() ?? error;
+    }
+    const cached = await cache.match(url);
+    if (!cached) throw new Error(`The response cache lost ${url} as soon as it was stored`);
+    const blob = await cached.blob();
+    await this.options.store.media.put({ url, blob, cachedAt: this.now(), mimeType: reply.mimeType });
+  }
+
+  // A file that cannot fit fails before its body is read; one of unknown length is held
+  // to what fits while it arrives.
+  private async makeRoom(url: string, reply: MediaReply): Promise<void> {
+    const free = freeSpace(await this.estimateStorage());
+    if (free === null) return;
+    if (reply.size !== null && roomNeeded(reply.size) > free) throw noRoomFailure(url, roomNeeded(reply.size), free);
+    const fits = Math.max(0, Math.floor(free / 2));
+    reply.limitTo(fits, () => noRoomFailure(url, roomNeeded(fits), free, true));
   }
 
   // The response cache is asked first: it is the cheaper lookup and the one written first.
@@ -74,20 +107,21 @@ export class MediaCache {
     const cached = await (await this.openCache()).match(url);
     if (cached) {
       const type = cached.headers.get('Content-Type') ?? '';
-      return URL.createObjectURL(new Blob([await cached.arrayBuffer()], { type }));
+      // The cached body as the platform keeps it, labelled without copying its bytes.
+      const blob = await cached.blob();
+      return URL.createObjectURL(blob.slice(0, blob.size, type));
     }
     return url;
   }
 
   // The media request with the token rule and the idle limit.
-  private download(url: string): Promise<MediaFile> {
+  private request(url: string, onBytes?: ReceivedBytes): Promise<MediaReply> {
     if (originOf(url) === null) return Promise.reject(new Error(`The media address "${url}" is not a URL`));
-    return fetchMediaFile(url, {
-      serverOrigin: this.serverOrigin ?? '',
-      readToken: this.readToken,
-      fetch: this.fetch,
-      idleLimitMs: this.idleLimitMs,
-    });
+    return requestMediaFile(
+      url,
+      { serverOrigin: this.serverOrigin ?? '', readToken: this.readToken, fetch: this.fetch, idleLimitMs: this.idleLimitMs },
+      onBytes,
+    );
   }
 
   private async openCache(): Promise<Cache> {
@@ -106,8 +140,8 @@ export function resolveMediaUrl(u: string | null | undefined): string | null | u
   return resolveMediaUrlAgainst(SERVER_BASE_URL, u);
 }
 
-export function cacheMedia(u: string): Promise<void> {
-  return pageMediaCache.cacheMedia(u);
+export function cacheMedia(u: string, onBytes?: ReceivedBytes): Promise<void> {
+  return pageMediaCache.cacheMedia(u, onBytes);
 }
 
 export function getMediaSource(u: string): Promise<string> {

@@ -1,6 +1,6 @@
 // How a media reply is judged and labelled. Pure, so the rules are tested as tables.
 
-export type MediaFailure = 'status' | 'html' | 'stalled';
+export type MediaFailure = 'status' | 'html' | 'stalled' | 'no-room';
 
 export class MediaFetchError extends Error {
   override readonly name = 'MediaFetchError';
@@ -27,6 +27,39 @@ export function htmlFailure(url: string): MediaFetchError {
 
 export function stallFailure(url: string, idleLimitMs: number): MediaFetchError {
   return new MediaFetchError(`Media fetch for ${url} received nothing for ${idleLimitMs / 1000} s and was given up`, 'stalled');
+}
+
+function megabytes(bytes: number): string {
+  return (bytes / 1_048_576).toFixed(1);
+}
+
+// Every held file is kept twice, once in each tier, so a file needs room for two copies.
+// A file of unknown length is known to need more than the room it has outgrown.
+export function noRoomFailure(url: string, needed: number, free: number, atLeast = false): MediaFetchError {
+  return new MediaFetchError(
+    `Media file ${url} is too large for the storage left on this computer: keeping it needs ${atLeast ? 'more than ' : ''}${megabytes(needed)} MB and ${megabytes(Math.max(free, 0))} MB is free`,
+    'no-room',
+  );
+}
+
+// The room two copies of a file need, and whether it fits in what the storage estimate
+// reports free. Without an estimate (a page that offers none) every file fits.
+export function roomNeeded(size: number): number {
+  return size * 2;
+}
+
+export function freeSpace(estimate: { usage?: number; quota?: number } | undefined): number | null {
+  if (!estimate || typeof estimate.quota !== 'number' || typeof estimate.usage !== 'number') return null;
+  return estimate.quota - estimate.usage;
+}
+
+// The length the server announced, or null when it gave none that can be read. For a
+// compressed reply it is the compressed length: good for a figure and a first check of
+// the room, never a promise of the bytes that arrive.
+export function announcedSize(contentLength: string | null): number | null {
+  if (contentLength === null || !/^\d+$/.test(contentLength.trim())) return null;
+  const size = Number(contentLength.trim());
+  return Number.isSafeInteger(size) ? size : null;
 }
 
 // The checks on the final reply, in order: a status outside 2xx, then an HTML body (a

@@ -1,7 +1,9 @@
 // The request for one media file: what it may carry follows the token rule of
-// token-request.ts; and a file that receives nothing for the idle limit fails, so that one
-// stalled file cannot hold a download (and every sync after it) forever.
-import { mimeTypeOf, replyFailure, stallFailure } from './media-reply';
+// token-request.ts; a file that receives nothing for the idle limit fails, so that one
+// stalled file cannot hold a download (and every sync after it) forever; and the body is
+// handed on as a stream, never gathered in memory, since a lesson video may be larger than
+// the memory the page has.
+import { announcedSize, mimeTypeOf, replyFailure, stallFailure } from './media-reply';
 import { requestWithToken, type TokenRequestOptions } from './token-request';
 
 export interface MediaRequestOptions extends Omit<TokenRequestOptions, 'signal'> {
@@ -9,17 +11,30 @@ export interface MediaRequestOptions extends Omit<TokenRequestOptions, 'signal'>
   idleLimitMs: number;
 }
 
-export interface MediaFile {
-  // The file's bytes, labelled with the chosen MIME type.
-  blob: Blob;
+// A reply that passed the checks, its body not yet read.
+export interface MediaReply {
   mimeType: string;
+  // The length the server announced; null when it gave none.
+  size: number | null;
+  // The file's bytes as they arrive. It errors, rather than ending early, when the file is
+  // cut short, stalls or outgrows its limit, so whoever stores it keeps nothing.
+  body: ReadableStream<Uint8Array>;
+  // At most this many bytes may arrive; more fails the body with the given failure.
+  limitTo(bytes: number, failure: () => Error): void;
+  // Gives the request up: the body errors and the connection is dropped.
+  cancel(failure: Error): void;
+  // Why the body failed, when it was this side that failed it (a stall, a cut, the limit).
+  failure(): Error | null;
 }
+
+export type ReceivedBytes = (received: number, size: number | null) => void;
 
 // Aborts the request when nothing has arrived for the limit; every arrival restarts it.
 class IdleWatchdog {
   readonly controller = new AbortController();
   private timer: ReturnType<typeof setTimeout> | undefined;
   private fire!: (error: Error) => void;
+  private readonly fireHandlers: Array<(error: Error) => void> = [];
   fired = false;
   // Rejects when the limit passes; raced against every wait of the request.
   readonly stalled: Promise<never>;
@@ -38,9 +53,15 @@ class IdleWatchdog {
     clearTimeout(this.timer);
     this.timer = setTimeout(() => {
       this.fired = true;
-      this.fire(this.failure());
+      const error = this.failure();
+      this.fire(error);
+      for (const handler of this.fireHandlers) handler(error);
       this.controller.abort();
     }, this.limitMs);
+  }
+
+  onFire(handler: (error: Error) => void): void {
+    this.fireHandlers.push(handler);
   }
 
   race<T>(work: Promise<T>): Promise<T> {
@@ -52,29 +73,79 @@ class IdleWatchdog {
   }
 }
 
-async function readWhole(response: Response, watchdog: IdleWatchdog): Promise<Uint8Array[]> {
-  const chunks: Uint8Array[] = [];
-  if (!response.body) return chunks;
-  const reader = response.body.getReader();
-  try {
-    for (;;) {
-      const { done, value } = await watchdog.race(reader.read());
-      if (done) return chunks;
-      watchdog.touch();
-      chunks.push(value);
-    }
-  } finally {
-    if (watchdog.fired) reader.cancel().catch(() => undefined);
-  }
+// The reply's body, read only as fast as the caller reads it: every arrival restarts the
+// idle limit and is reported, and a file that stalls or outgrows its limit errors the stream
+// instead of ending it. The bytes are not held against the announced length: the platform
+// already fails a body cut short of it, and a compressed reply announces its compressed
+// length while the body arrives decoded.
+function countedBody(response: Response, size: number | null, watchdog: IdleWatchdog, onBytes?: ReceivedBytes) {
+  let received = 0;
+  let limit: { bytes: number; failure: () => Error } | null = null;
+  let failure: Error | null = null;
+  let controller!: ReadableStreamDefaultController<Uint8Array>;
+  const source = response.body?.getReader() ?? null;
+  const fail = (error: Error) => {
+    if (failure) return;
+    failure = error;
+    watchdog.stop();
+    controller.error(error);
+    source?.cancel(error).catch(() => undefined);
+    watchdog.controller.abort();
+  };
+  watchdog.onFire(fail);
+  const body = new ReadableStream<Uint8Array>(
+    {
+      start(c) {
+        controller = c;
+      },
+      async pull(c) {
+        let next: ReadableStreamReadResult<Uint8Array>;
+        try {
+          next = source ? await source.read() : { done: true, value: undefined };
+        } catch (error) {
+          watchdog.stop();
+          // A cut connection: the platform's error, unless this side failed the body first.
+          throw failure ?? error;
+        }
+        if (failure) return;
+        if (next.done) {
+          watchdog.stop();
+          return c.close();
+        }
+        watchdog.touch();
+        received += next.value.byteLength;
+        if (limit && received > limit.bytes) return fail(limit.failure());
+        c.enqueue(next.value);
+        onBytes?.(received, size);
+      },
+      cancel(reason) {
+        watchdog.stop();
+        watchdog.controller.abort();
+        return source?.cancel(reason);
+      },
+    },
+    // Nothing is read ahead of the caller.
+    { highWaterMark: 0 },
+  );
+  return {
+    body,
+    limitTo(bytes: number, make: () => Error) {
+      limit = { bytes, failure: make };
+    },
+    cancel: fail,
+    failure: () => failure,
+  };
 }
 
-// Fetches the whole file and applies the reply checks to the final reply. Fails with the
-// platform's network error, a MediaFetchError for a refused or stalled reply, and never
-// returns a refused reply's body.
-export async function fetchMediaFile(url: string, options: MediaRequestOptions): Promise<MediaFile> {
+// Sends the media request and applies the reply checks to the final reply. Fails with the
+// platform's network error or a MediaFetchError for a refused or stalled reply; a refused
+// reply's body is never read. The body of the reply it gives is read by the caller, under
+// the same idle limit.
+export async function requestMediaFile(url: string, options: MediaRequestOptions, onBytes?: ReceivedBytes): Promise<MediaReply> {
   const watchdog = new IdleWatchdog(options.idleLimitMs, () => stallFailure(url, options.idleLimitMs));
+  let response: Response;
   try {
-    const response = await requestWithToken(url, {
+    response = await requestWithToken(url, {
       serverOrigin: options.serverOrigin,
       readToken: options.readToken,
       signal: watchdog.controller.signal,
@@ -85,21 +156,20 @@ export async function fetchMediaFile(url: string, options: MediaRequestOptions):
         return reply;
       },
     });
-    const contentType = response.headers.get('Content-Type');
-    const failure = replyFailure(url, response.status, contentType);
-    if (failure) {
-      // The refused body is never read; dropping it frees the connection.
-      watchdog.controller.abort();
-      throw failure;
-    }
-    const mimeType = mimeTypeOf(contentType);
-    const chunks = await readWhole(response, watchdog);
-    return { blob: new Blob(chunks as BlobPart[], { type: mimeType }), mimeType };
   } catch (error) {
-    // Whatever the aborted fetch or read reports, a stall is reported as a stall.
+    watchdog.stop();
+    // Whatever the aborted fetch reports, a stall is reported as a stall.
     if (watchdog.fired) throw stallFailure(url, options.idleLimitMs);
     throw error;
-  } finally {
-    watchdog.stop();
   }
+  const contentType = response.headers.get('Content-Type');
+  const refused = replyFailure(url, response.status, contentType);
+  if (refused) {
+    watchdog.stop();
+    // The refused body is never read; dropping it frees the connection.
+    watchdog.controller.abort();
+    throw refused;
+  }
+  const size = announcedSize(response.headers.get('Content-Length'));
+  return { mimeType: mimeTypeOf(contentType), size, ...countedBody(response, size, watchdog, onBytes) };
 }

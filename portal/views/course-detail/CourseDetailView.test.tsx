@@ -2,6 +2,8 @@
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import type { CourseDownloadOutcome, DownloadProgress } from '../../data/download/course-downloader';
+import { DownloadProgressModel } from '../../data/download/download-progress';
+import { DownloadProgressContext, DownloadProgressStore } from '../../data/download/download-progress-store';
 import { MediaCache } from '../../data/media/media-cache';
 import { MediaCacheContext } from '../../data/media/media-cache-context';
 import { QueryCache } from '../../data/query/query-cache';
@@ -26,19 +28,27 @@ function setOnline(online: boolean) {
   });
 }
 
-// A download the test finishes by hand, reporting figures as it is told.
+// The page-wide download progress of each test's page.
+let progressStore = new DownloadProgressStore();
+beforeEach(() => {
+  progressStore = new DownloadProgressStore();
+});
+
+// A download the test finishes by hand, moving its progress as it is told, as the real one
+// does: through the progress model into the page-wide store.
 function controlledDownload() {
-  let report: DownloadProgress = () => {};
+  let model = new DownloadProgressModel({});
   let settle: { resolve: (outcome: CourseDownloadOutcome) => void; reject: (error: Error) => void } | undefined;
   const calls: string[] = [];
   return {
     calls,
     download: (courseId: string, onProgress?: DownloadProgress) => {
       calls.push(courseId);
-      report = onProgress ?? (() => {});
+      model = new DownloadProgressModel({ figure: onProgress, record: progressStore.begin(courseId) });
       return new Promise<CourseDownloadOutcome>((resolve, reject) => (settle = { resolve, reject }));
     },
-    report: (figure: number) => act(() => report(figure)),
+    report: (figure: number) => act(() => model.milestone(figure)),
+    move: (step: (model: DownloadProgressModel) => void) => act(() => step(model)),
     settle: () => settle!,
   };
 }
@@ -51,9 +61,11 @@ function renderPage(store: LocalStore, courseId: string, download = controlledDo
       <AccountContext.Provider value={ACCOUNT}>
       <MediaCacheContext.Provider value={media}>
         <SyncStatusContext.Provider value={status}>
-          <QueryCacheProvider cache={new QueryCache(quietPage)}>
-            <CourseDetailView courseId={courseId} download={download} />
-          </QueryCacheProvider>
+          <DownloadProgressContext.Provider value={progressStore}>
+            <QueryCacheProvider cache={new QueryCache(quietPage)}>
+              <CourseDetailView courseId={courseId} download={download} />
+            </QueryCacheProvider>
+          </DownloadProgressContext.Provider>
         </SyncStatusContext.Provider>
       </MediaCacheContext.Provider>
     </AccountContext.Provider>
@@ -142,6 +154,24 @@ describe('the download action', () => {
     expect(screen.getByRole('link', { name: 'Start Assessment' }).getAttribute('href')).toBe('/courses/c%201/assessment');
     expect(seen.map((record) => record.status)).toEqual(['syncing', 'syncing', 'syncing', 'syncing', 'syncing', 'syncing', 'success']);
     expect(seen[1]!.error).toBeNull();
+  });
+
+  it('the bar moves within a media file by its bytes, and the sync status keeps the reported figures', async () => {
+    const { store } = freshStore();
+    const control = controlledDownload();
+    const status = new SyncStatusStore();
+    renderPage(store, 'c1', control.download, status);
+    fireEvent.click(await screen.findByRole('button', { name: 'Download Course' }));
+    for (const figure of [5, 30, 60]) control.report(figure);
+    control.move((model) => model.startFile(0, 2));
+    control.move((model) => model.fileBytes(100 * 1_048_576, 200 * 1_048_576));
+    // Half of the first of two files: 60 + (0.5 / 2) * 35 = 68.75.
+    await waitFor(() => expect(bar('Downloading\u2026')).toBe('69'));
+    expect(status.read().downloadProgress).toBe(69);
+    control.move((model) => model.fileDone(0, 2));
+    await waitFor(() => expect(bar('Downloading\u2026')).toBe('78'));
+    await act(async () => control.settle().resolve({ failedMedia: [], mediaCount: 2 }));
+    await waitFor(() => expect(bar('Downloading\u2026')).toBeNull());
   });
 
   it('a failed download leaves its message in the sync status and makes the button usable again', async () => {

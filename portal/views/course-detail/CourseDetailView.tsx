@@ -1,6 +1,7 @@
 import { useContext, useState } from 'preact/hooks';
 import { courseQueryKey, lessonsQueryKey, loadCourse, loadLessons } from '../../data/courses/course-detail-queries';
 import { downloadCourse } from '../../data/download/course-downloader';
+import { useDownloadProgress } from '../../data/download/download-progress-store';
 import { unsavedMediaText } from '../../data/download/unsaved-media';
 import { courseCompletion, isLessonCompleted } from '../../data/progress/progress-figures';
 import { useProgressTracker } from '../../data/progress/progress-tracker';
@@ -31,7 +32,8 @@ export function CourseDetailView({ courseId, download = downloadCourse }: Course
   const status = useSyncStatusStore();
   const online = useOnlineStatus();
   const [busy, setBusy] = useState(false);
-  const [percent, setPercent] = useState(0);
+  // The bar follows the page-wide progress of this course's download.
+  const progress = useDownloadProgress(courseId);
   // Bumped after each download from this page, so the unsaved-files line is counted again.
   const [downloads, setDownloads] = useState(0);
 
@@ -39,7 +41,7 @@ export function CourseDetailView({ courseId, download = downloadCourse }: Course
   const enabled = courseId !== '';
   const course = useQuery({ queryKey: courseQueryKey(account, courseId), queryFn: () => loadCourse(store, account, courseId), enabled: enabled && account !== '' });
   const lessons = useQuery({ queryKey: lessonsQueryKey(courseId), queryFn: () => loadLessons(store, courseId), enabled });
-  const { progress } = useProgressTracker(courseId);
+  const { progress: completions } = useProgressTracker(courseId);
 
   const lessonList = lessons.data ?? NO_LESSONS;
   const downloaded = isDownloaded(course.data);
@@ -55,7 +57,6 @@ export function CourseDetailView({ courseId, download = downloadCourse }: Course
         status,
         download,
         setBusy,
-        setPercent,
         refetchCourse: course.refetch,
         refetchLessons: lessons.refetch,
       }).finally(() => setDownloads((count) => count + 1)),
@@ -68,11 +69,11 @@ export function CourseDetailView({ courseId, download = downloadCourse }: Course
       courseId={courseId}
       course={course.data}
       lessons={lessonList}
-      isCompleted={(lessonId) => isLessonCompleted(progress, courseId, lessonId)}
-      overallProgress={courseCompletion(lessonList.map((lesson) => lesson.id), progress, courseId)}
+      isCompleted={(lessonId) => isLessonCompleted(completions, courseId, lessonId)}
+      overallProgress={courseCompletion(lessonList.map((lesson) => lesson.id), completions, courseId)}
       online={online}
       busy={busy}
-      percent={percent}
+      percent={progress?.figure ?? 0}
       unsavedMediaText={unsavedMediaText(unsaved)}
       onDownload={startDownload}
     />

@@ -1,5 +1,5 @@
-// What "Download Course" and "Re-sync" do: download the course with the page's figures,
-// tell the shared sync status how it goes, and read the course and its lessons again.
+// What "Download Course" and "Re-sync" do: download the course, tell the shared sync status
+// how it goes, and read the course and its lessons again.
 import type { DownloadProgress } from '../../data/download/course-downloader';
 import type { SyncStatusStore } from '../../data/sync/sync-status-store';
 
@@ -9,7 +9,6 @@ export interface DownloadActionSteps {
   status: Pick<SyncStatusStore, 'setStatus' | 'setError' | 'setDownloadProgress'>;
   download: (courseId: string, onProgress: DownloadProgress) => Promise<unknown>;
   setBusy: (busy: boolean) => void;
-  setPercent: (percent: number) => void;
   refetchCourse: () => Promise<void>;
   refetchLessons: () => Promise<void>;
 }
@@ -24,14 +23,11 @@ export async function runDownloadAction(steps: DownloadActionSteps): Promise<voi
   const { courseId, status } = steps;
   if (courseId === '' || !steps.online) return;
   steps.setBusy(true);
-  steps.setPercent(0);
   status.setStatus('syncing');
   status.setError(null);
   try {
-    await steps.download(courseId, (percent) => {
-      steps.setPercent(percent);
-      status.setDownloadProgress(percent);
-    });
+    // The page's bar follows the download's own progress; the sync status keeps its figure.
+    await steps.download(courseId, (percent) => status.setDownloadProgress(percent));
   } catch (error) {
     status.setError(messageOf(error));
     status.setStatus('error');
