@@ -1,6 +1,6 @@
 import type { IncomingMessage, ServerResponse } from 'node:http';
 import { createServer, type Server } from 'node:https';
-import type { AddressInfo } from 'node:net';
+import type { AddressInfo, Socket } from 'node:net';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { handleApiRequest, type RequestBody } from './api-handlers';
 import { API_PREFIX, matchRoute } from './api-routes';
@@ -372,6 +372,15 @@ export async function startContentServer(options: ContentServerOptions = {}): Pr
     });
   });
 
+  // Every socket from its first byte: closeAllConnections only knows sockets past the TLS
+  // handshake, and one a browser opened ahead of need (or left half-open when it went
+  // offline) would otherwise hold close() open for good.
+  const sockets = new Set<Socket>();
+  server.on('connection', (socket: Socket) => {
+    sockets.add(socket);
+    socket.once('close', () => sockets.delete(socket));
+  });
+
   const port = (server.address() as AddressInfo).port;
   publicOrigin = `https://localhost:${port}`;
   let stopped: Promise<void> | undefined;
@@ -391,6 +400,7 @@ export async function startContentServer(options: ContentServerOptions = {}): Pr
         stopping.abort();
         server.close(() => resolve());
         server.closeAllConnections();
+        for (const socket of sockets) socket.destroy();
       });
       return stopped;
     },
