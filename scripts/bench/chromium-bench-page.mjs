@@ -42,6 +42,21 @@ export async function launchBenchBrowser(profilePrefix) {
 
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+// Waits until the browser's processes together use under 5% of one core for two seconds in a
+// row (its database has finished compacting what the page wrote), or a minute has passed.
+const QUIET_SHARE = 0.05;
+async function waitForQuietBrowser() {
+  const deadline = Date.now() + 60_000;
+  let quietSeconds = 0;
+  let before = childrenCpuMilliseconds();
+  while (quietSeconds < 2 && Date.now() < deadline) {
+    await pause(1_000);
+    const now = childrenCpuMilliseconds();
+    quietSeconds = now - before < 1_000 * QUIET_SHARE ? quietSeconds + 1 : 0;
+    before = now;
+  }
+}
+
 // Returns `measure(workload, side)`: the milliseconds the page's `runBenchmark(workload, side)`
 // reports, on a new origin `${hostPrefix}N.localhost`. `prepare(page)` may add routes of its own.
 // With `cpu`, it returns { wall, cpu }: cpu is the browser's CPU time, all its processes summed,
@@ -62,6 +77,7 @@ export function benchPageMeasurer(context, script, { hostPrefix, prepare = async
     await page.exposeFunction('benchCpuMark', (phase) => {
       marks[phase] = childrenCpuMilliseconds();
     });
+    if (cpu) await page.exposeFunction('benchWaitQuiet', waitForQuietBrowser);
     await page.goto(`http://${hostPrefix}${originCounter}.localhost/__bench.html`);
     await page.waitForFunction(() => typeof window.runBenchmark === 'function');
     const milliseconds = await page.evaluate(([name, which]) => window.runBenchmark(name, which), [workload, side]);

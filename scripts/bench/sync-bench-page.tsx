@@ -53,10 +53,12 @@ const downloadOf = (owner: string, course: Course): CourseDownload => ({ key: [o
 // Every student's rows interleaved, as students taking turns on one computer leave them.
 // Writing 110,000 rows leaves the browser's database compacting for seconds after the commit.
 // Measured at once, the side that seeded ten times more rows would time its own seeding, so
-// the shared/alone comparison lets that work finish first (portal/plain measure as before).
+// the shared/alone comparison waits until the browser's processes have gone quiet (when the
+// bench offers that wait; otherwise for a fixed while). portal/plain measure as before.
 const SEEDING_SETTLE_MS = 12_000;
 function afterSeeding(side: Side): Promise<void> {
   if (side !== 'shared' && side !== 'alone') return Promise.resolve();
+  if (window.benchWaitQuiet) return window.benchWaitQuiet();
   return new Promise((resolve) => setTimeout(resolve, SEEDING_SETTLE_MS));
 }
 
@@ -233,6 +235,8 @@ declare global {
     runBenchmark(workload: string, side: Side): Promise<number>;
     // Present when the bench also reads the browser's CPU time around the measured work.
     benchCpuMark?(phase: 'start' | 'end'): Promise<void>;
+    // Present when the bench can tell when the browser's background work has ended.
+    benchWaitQuiet?(): Promise<void>;
   }
 }
 
