@@ -28,7 +28,8 @@ scripts/install-deps.sh
 cert=$("$server" --print-cert-path)
 
 log=$(mktemp -t quillorn-content-server.XXXXXX)
-"$server" --port "$port" --quiet >"$log" 2>&1 &
+# Arguments go to the content server (for example --large-files; start.sh --help lists them).
+"$server" --port "$port" --quiet "$@" >"$log" 2>&1 &
 server_pid=$!
 stop_server() {
   kill "$server_pid" 2>/dev/null || true

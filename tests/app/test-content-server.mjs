@@ -20,11 +20,12 @@ export class TestContentServer {
     this.certPem = certPem;
   }
 
-  static async start() {
+  // `args` go to the server's command line after the test ones (--large-files, say).
+  static async start(args = []) {
     if (!existsSync(appWithTestServer)) {
       throw new Error(`${appWithTestServer} is missing: build it with scripts/build-app-with-test-server.sh`);
     }
-    const child = spawn(join(root, 'tools/content-server/start.sh'), ['--port', String(port), '--data-dir', dataDir, '--quiet'], {
+    const child = spawn(join(root, 'tools/content-server/start.sh'), ['--port', String(port), '--data-dir', dataDir, '--quiet', ...args], {
       stdio: ['ignore', 'pipe', 'pipe'],
     });
     const output = { text: '' };

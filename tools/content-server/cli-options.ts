@@ -11,6 +11,7 @@ export interface CliOptions {
   demoAccountFile?: string;
   /** The same for the second demo account. */
   secondDemoAccountFile?: string;
+  largeFiles: boolean;
 }
 
 export const USAGE = `Usage: start.sh [options]
@@ -24,6 +25,8 @@ Options:
   --media-dir DIR       folder for the generated demo media (default DIR/media of --data-dir)
   --no-controls         do not serve the /__control test routes
   --quiet               no line per request
+  --large-files         also serve the "Large Files" course (/courses/large-files in the
+                        app): two files of 200 and 400 MiB, for trying large downloads
   --demo-account FILE   the demo account setting to print at start
   --second-demo-account FILE  the second demo account's setting to print at start
   --print-cert-path     make the certificate if needed, print its path and exit
@@ -35,7 +38,7 @@ Options:
 export class UsageError extends Error {}
 
 export function parseCliOptions(args: readonly string[]): CliOptions {
-  const options: CliOptions = { command: 'serve', port: DEFAULT_PORT, controls: true, quiet: false };
+  const options: CliOptions = { command: 'serve', port: DEFAULT_PORT, controls: true, quiet: false, largeFiles: false };
   for (let index = 0; index < args.length; index++) {
     const arg = args[index]!;
     const [name, inlineValue] = arg.startsWith('--') && arg.includes('=') ? [arg.slice(0, arg.indexOf('=')), arg.slice(arg.indexOf('=') + 1)] : [arg, undefined];
@@ -68,6 +71,9 @@ export function parseCliOptions(args: readonly string[]): CliOptions {
         break;
       case '--quiet':
         options.quiet = true;
+        break;
+      case '--large-files':
+        options.largeFiles = true;
         break;
       case '--print-cert-path':
         options.command = 'print-cert-path';

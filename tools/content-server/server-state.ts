@@ -16,12 +16,17 @@ export class ContentServerState {
   readonly uploads = new Uploads();
   readonly sessions: Sessions;
   readonly accounts: readonly Account[] = accounts;
-  readonly courses: ReadonlyMap<string, SampleCourse> = new Map(sampleCourses.map((sample) => [sample.course.id, sample]));
+  readonly courses: ReadonlyMap<string, SampleCourse>;
   readonly thumbnails: ReadonlyMap<string, string> = thumbnails;
   private courseListOverride: string[] | undefined;
 
-  constructor(sessions: Sessions = new Sessions()) {
+  private readonly extraCourseIds: readonly string[];
+
+  /** @param extraCourses served besides the sample courses, listed last for every account */
+  constructor(sessions: Sessions = new Sessions(), extraCourses: readonly SampleCourse[] = []) {
     this.sessions = sessions;
+    this.courses = new Map([...sampleCourses, ...extraCourses].map((sample) => [sample.course.id, sample]));
+    this.extraCourseIds = extraCourses.map((sample) => sample.course.id);
     for (const account of this.accounts) {
       for (const id of account.courseIds) if (!this.courses.has(id)) throw new Error(`account ${account.email} lists unknown course ${id}`);
     }
@@ -38,7 +43,7 @@ export class ContentServerState {
   }
 
   assignedCourseIds(account: Account): readonly string[] {
-    return this.courseListOverride ?? account.courseIds;
+    return this.courseListOverride ?? [...account.courseIds, ...this.extraCourseIds];
   }
 
   courseListOverrideIds(): readonly string[] | undefined {

@@ -13,9 +13,11 @@ import { forcedReply } from './forced-replies';
 import { errorReply, type Reply } from './http-reply';
 import { maskPassword, type LoggedRequest } from './request-log';
 import { parseRange } from './media/byte-range';
-import { findMediaFile, isGeneratedMediaPath } from './media/media-file';
+import { largeFile } from './media/large-files';
+import { findMediaFile, isGeneratedMediaPath, type MediaLookup } from './media/media-file';
 import { ensureDemoMedia, type DemoMedia } from './media/media-generator';
 import type { RouteBehaviour } from './route-controls';
+import { largeFiles } from './sample-data/large-files';
 import { ContentServerState } from './server-state';
 import { Sessions } from './sessions';
 
@@ -36,6 +38,8 @@ export interface ContentServerOptions {
   extraOrigins?: string[];
   /** One line per request and per notable event (sign-ins, uploads). */
   log?: (line: string) => void;
+  /** Also serve the "Large Files" course and its files of hundreds of MiB. Default false. */
+  largeFiles?: boolean;
 }
 
 export interface RunningContentServer {
@@ -97,7 +101,7 @@ export async function startContentServer(options: ContentServerOptions = {}): Pr
   if (!Number.isInteger(requestedPort) || requestedPort < 0 || requestedPort > 65535) throw new Error(`invalid port ${requestedPort}`);
   const dataDir = options.dataDir ?? defaultDataDir();
   const certificate = await ensureCertificate(dataDir);
-  const state = new ContentServerState(new Sessions(join(dataDir, 'sessions.json')));
+  const state = new ContentServerState(new Sessions(join(dataDir, 'sessions.json')), options.largeFiles ? [largeFiles] : []);
   const media = ensureDemoMedia(options.mediaDir ?? join(dataDir, 'media'));
   // Nobody may be waiting yet; the failure is reported to each media request and by the CLI.
   media.catch(() => {});
@@ -294,7 +298,8 @@ export async function startContentServer(options: ContentServerOptions = {}): Pr
       await send(response, errorReply(503, `the demo media could not be made: ${(error as Error).message}`), cors);
       return finish(503);
     }
-    const found = await findMediaFile(name, mediaDir);
+    const large = options.largeFiles ? largeFile(name) : undefined;
+    const found: MediaLookup = large ? { kind: 'found', file: large } : await findMediaFile(name, mediaDir);
     if (found.kind === 'missing') {
       await send(response, errorReply(404, 'No such file'), cors);
       return finish(404);
