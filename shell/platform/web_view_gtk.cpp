@@ -11,6 +11,11 @@ namespace quillorn::platform {
 
 using gtk::GObjectPointer;
 
+namespace {
+// The share of the volume one origin may fill, as the engine's own browsers allow.
+constexpr double origin_storage_ratio = 0.6;
+}
+
 std::string web_view_version()
 {
     return std::to_string(webkit_get_major_version()) + "." + std::to_string(webkit_get_minor_version()) + "."
@@ -21,8 +26,10 @@ Result<void> Window::Backend::create_context()
 {
     std::string data = settings.data_directory.string();
     std::string cache = settings.cache_directory.string();
-    GObjectPointer<WebKitWebsiteDataManager> data_manager { webkit_website_data_manager_new(
-        "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr) };
+    // The engine's default of 1 GiB per origin cannot hold a course with a few large videos
+    // (each media file is kept twice); an offline study app may use what a browser may.
+    GObjectPointer<WebKitWebsiteDataManager> data_manager { webkit_website_data_manager_new("base-data-directory", data.c_str(),
+        "base-cache-directory", cache.c_str(), "origin-storage-ratio", origin_storage_ratio, nullptr) };
     context.reset(webkit_web_context_new_with_website_data_manager(data_manager.get()));
     // Lesson markup comes from a server: its web process gets no more of the system
     // than it needs.

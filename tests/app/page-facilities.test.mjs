@@ -78,7 +78,8 @@ test('IndexedDB with a Blob, localStorage and the Cache API keep their data acro
   const stored = await first.session.executeAsync(storeEverything);
   assert.equal(stored.error, undefined, stored.error);
   assert.equal(stored.readBack, 'kept-across-restarts');
-  assert.ok(stored.quota > 0, 'navigator.storage.estimate() reports a quota');
+  // Above the engine's default of 1 GiB per origin, which a course with a few videos outgrows.
+  assert.ok(stored.quota > 1024 ** 3, `navigator.storage.estimate() reports a quota above 1 GiB, got ${stored.quota}`);
   assert.equal(stored.relativeKey, 'TypeError', 'Cache API keys must be http(s) URLs');
   assert.equal(await first.close(), 0, first.log());
 
