@@ -4,7 +4,7 @@
 // every repetition. Not a test: the figures vary with the machine; what counts is the ratio of
 // two sides measured alternately in the same run.
 //
-//   node scripts/bench-sync.mjs [repetitions] [--quick] [--rows]   (default 7, quick 3)
+//   node scripts/bench-sync.mjs [repetitions] [WORKLOAD]... [--quick] [--rows]   (default 7, quick 3; every workload unless named)
 //     --rows  prints JSON rows for scripts/bench.sh (progress on stderr)
 //
 // Every measurement runs on a page of its own origin (routed, no server), so each starts with
@@ -14,12 +14,12 @@ import { benchOptions } from './bench/bench-options.mjs';
 import { comparedRow, median, roundRatios } from './bench/bench-rows.mjs';
 import { benchPageMeasurer, bundleBenchPage, launchBenchBrowser } from './bench/chromium-bench-page.mjs';
 
-const { asRows, quick, counts, say } = benchOptions();
+const { args: options, asRows, quick, counts, say } = benchOptions();
 const repetitions = counts[0] ?? (quick ? 3 : 7);
 // Name, description, aim on the ratio (null: none).
 const workloads = [
   ['syncAll', 'syncAll: 10,000 unsent progress rows and 1,000 results read, uploaded, marked (plain: index read, fetch, one put per row)', 1.25],
-  ['progressShow', 'progress page: 10 courses, 10,000 records, 1,000 results, from mounting to every row drawn (plain: fresh read, compute, draw)', null],
+  ['progressShow', 'progress page: 10 courses, 10,000 records, 1,000 results, from mounting to every row drawn (plain: fresh read, compute, draw)', 1.25],
   ['progressUpdate', 'progress page: one new record, from its write to its row drawn (plain: write, fresh read of all, compute, draw)', null],
 ];
 
@@ -45,7 +45,9 @@ const format = (ms) => ms.toFixed(ms < 10 ? 2 : 1).padStart(9);
 
 say(`/usr/bin/chromium, on-disk profile, ${repetitions} repetitions per side, medians in ms\n`);
 say(`${'workload'.padEnd(15)} ${'portal'.padStart(9)} ${'plain'.padStart(9)}  ratio  (per-repetition ratios; min-max)`);
-for (const [workload, description, aim] of workloads) {
+// Workload names among the arguments run only those.
+const chosen = workloads.filter(([name]) => !options.some((arg) => workloads.some(([known]) => known === arg)) || options.includes(name));
+for (const [workload, description, aim] of chosen) {
   const times = await measureAlternately(repetitions, ['portal', 'plain'], (side) => measure(workload, side));
   const ratios = roundRatios(times.portal, times.plain);
   if (asRows) console.log(JSON.stringify(comparedRow(description, 'ms', times.portal, times.plain, aim)));

@@ -113,7 +113,7 @@ async function plainSync(database: IDBDatabase): Promise<void> {
 }
 
 async function openPlain(name: string): Promise<IDBDatabase> {
-  return requestDone(indexedDB.open(name, 2));
+  return requestDone(indexedDB.open(name));
 }
 
 async function benchSync(side: Side): Promise<number> {

@@ -7,7 +7,7 @@ import { useAccount } from '../session/account-context';
 import type { LiveQueryFunction } from '../store/live-query';
 import type { AssessmentResult, Course, ProgressRecord } from '../store/schema';
 import { useLiveQuery } from '../store/use-live-query';
-import { useProgressTracker } from './progress-tracker';
+import { progressQuery } from './progress-tracker';
 import { storedLessonIdsQuery, type LessonIdsByCourse } from './stored-lesson-ids';
 
 export function accountResultsQuery(account: string): LiveQueryFunction<AssessmentResult[]> {
@@ -30,6 +30,9 @@ export function downloadedCoursesWithLessonsQuery(account: string): LiveQueryFun
 }
 
 export interface ProgressLists {
+  // False until every list has been read once: drawing each as it arrives would draw the
+  // page up to three times over.
+  ready: boolean;
   courses: Course[];
   progress: ProgressRecord[];
   results: AssessmentResult[];
@@ -41,8 +44,15 @@ const NO_COURSES: DownloadedCourses = { courses: NONE, lessonIdsByCourse: new Ma
 
 export function useProgressLists(): ProgressLists {
   const account = useAccount();
-  const { courses, lessonIdsByCourse } = useLiveQuery(account ? downloadedCoursesWithLessonsQuery(account) : () => NO_COURSES, [account]).result ?? NO_COURSES;
-  const { progress } = useProgressTracker();
-  const results = useLiveQuery(account ? accountResultsQuery(account) : () => NONE, [account]).result ?? NONE;
-  return { courses, progress, results, lessonIdsByCourse };
+  const downloaded = useLiveQuery(account ? downloadedCoursesWithLessonsQuery(account) : () => NO_COURSES, [account]).result;
+  const progress = useLiveQuery(account ? progressQuery(account) : () => NONE, [account]).result;
+  const results = useLiveQuery(account ? accountResultsQuery(account) : () => NONE, [account]).result;
+  const { courses, lessonIdsByCourse } = downloaded ?? NO_COURSES;
+  return {
+    ready: downloaded !== undefined && progress !== undefined && results !== undefined,
+    courses,
+    progress: progress ?? NONE,
+    results: results ?? NONE,
+    lessonIdsByCourse,
+  };
 }

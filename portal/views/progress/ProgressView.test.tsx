@@ -52,10 +52,32 @@ describe('ProgressView', () => {
     await store.progress.put(progressRow('7', 'l1'));
     show(store);
     expect(screen.getByRole('heading', { name: 'Your Progress' })).toBeTruthy();
-    expect(screen.getByText(EMPTY_TEXT)).toBeTruthy();
-    // Still empty once the lists have been read: the course is only listed, not downloaded.
+    // Nothing is claimed before the lists are read; once read, the course is only listed, not downloaded.
+    expect(screen.queryByText(EMPTY_TEXT)).toBeNull();
     await waitFor(() => expect(screen.getByText(EMPTY_TEXT)).toBeTruthy());
     expect(cardTitles()).toEqual([]);
+  });
+
+  test('the cards are drawn once every list is read, not list by list as each arrives', async () => {
+    const { store } = freshStore();
+    await putDownloaded(store, course('7', { title: 'Fractions', downloadedAt: 1 }));
+    await store.lessons.bulkPut([lesson('l1', '7', 1), lesson('l2', '7', 2)]);
+    await store.progress.put(progressRow('7', 'l1', { topic: 'Halves' }));
+    await store.assessments.put(result('7', 80, Date.UTC(2025, 11, 14, 12)));
+    // A write holding the results table keeps their list from being read until it ends.
+    let release = () => {};
+    const held = new Promise<void>((resolve) => (release = resolve));
+    const writing = store.transaction(['assessments'], () => held);
+    show(store);
+    // The other lists are read meanwhile (a read queued after theirs has ended), and the page
+    // has had its turn to draw them.
+    await store.progress.toArray();
+    await store.courses.toArray();
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(cardTitles()).toEqual([]);
+    release();
+    await writing;
+    await waitFor(() => expect(card('Fractions')).toEqual({ completion: '50', avgScore: '80', topics: [['Halves', '100% complete · 100% score']], history: [[resultDate(Date.UTC(2025, 11, 14, 12)), '80%']] }));
   });
 
   test('downloaded courses in ascending id; without records the completion is 0, without lessons there is none, and without attempts no average', async () => {

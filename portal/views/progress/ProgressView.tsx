@@ -7,7 +7,7 @@ import './progress.css';
 // The progress overview ("/progress"): everything is computed again from the live lists
 // whenever one of them changes, also while the view is on screen.
 export function ProgressView() {
-  const { courses, progress, results, lessonIdsByCourse } = useProgressLists();
+  const { ready, courses, progress, results, lessonIdsByCourse } = useProgressLists();
   // Grouped again only when their own list changed, so a new result does not redraw the topics.
   const progressByCourse = useMemo(() => groupByCourse(progress), [progress]);
   const topics = useMemo(() => topicsByCourse(progressByCourse), [progressByCourse]);
@@ -16,7 +16,7 @@ export function ProgressView() {
   return (
     <div class="progress-view">
       <h2 class="progress-view__heading">Your Progress</h2>
-      {shown.length === 0 ? (
+      {!ready ? null : shown.length === 0 ? (
         <p class="progress-view__empty">No downloaded courses yet. Download a course to start tracking progress.</p>
       ) : (
         <div class="progress-view__cards">
