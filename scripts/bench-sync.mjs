@@ -32,6 +32,8 @@ const script = await bundleBenchPage('scripts/bench/sync-bench-page.tsx', {
 const browser = await launchBenchBrowser('quillorn-sync-bench-');
 const measure = benchPageMeasurer(browser.context, script, {
   hostPrefix: 'sync-bench-',
+  // Also the browser's CPU time over the measured work, which a busy machine disturbs less.
+  cpu: true,
   // The uploads, answered the same way for both sides.
   prepare: (page) =>
     page.route('**/documents/api/**', async (route) => {
@@ -44,18 +46,23 @@ const measure = benchPageMeasurer(browser.context, script, {
 const format = (ms) => ms.toFixed(ms < 10 ? 2 : 1).padStart(9);
 
 say(`/usr/bin/chromium, on-disk profile, ${repetitions} repetitions per side, medians in ms\n`);
-say(`${'workload'.padEnd(15)} ${'portal'.padStart(9)} ${'plain'.padStart(9)}  ratio  (per-repetition ratios; min-max)`);
+say(`${'workload'.padEnd(20)} ${'portal'.padStart(9)} ${'plain'.padStart(9)}  ratio  (per-repetition ratios; min-max)`);
 // Workload names among the arguments run only those.
 const chosen = workloads.filter(([name]) => !options.some((arg) => workloads.some(([known]) => known === arg)) || options.includes(name));
 for (const [workload, description, aim] of chosen) {
-  const times = await measureAlternately(repetitions, ['portal', 'plain'], (side) => measure(workload, side));
-  const ratios = roundRatios(times.portal, times.plain);
-  if (asRows) console.log(JSON.stringify(comparedRow(description, 'ms', times.portal, times.plain, aim)));
-  say(
-    `${workload.padEnd(15)} ${format(median(times.portal))} ${format(median(times.plain))}  ${(median(times.portal) / median(times.plain)).toFixed(2)}x  (${ratios
-      .map((r) => r.toFixed(2))
-      .join(' ')}; ${Math.min(...ratios).toFixed(2)}-${Math.max(...ratios).toFixed(2)})`,
-  );
-  say(`${''.padEnd(15)} ${description}`);
+  const rounds = await measureAlternately(repetitions, ['portal', 'plain'], (side) => measure(workload, side));
+  for (const figure of ['wall', 'cpu']) {
+    const portal = rounds.portal.map((round) => round[figure]);
+    const plain = rounds.plain.map((round) => round[figure]);
+    const ratios = roundRatios(portal, plain);
+    const what = figure === 'wall' ? `${description}, wall-clock time` : `${description}, the browser's CPU time`;
+    if (asRows) console.log(JSON.stringify(comparedRow(what, 'ms', portal, plain, aim)));
+    say(
+      `${`${workload} ${figure}`.padEnd(20)} ${format(median(portal))} ${format(median(plain))}  ${median(ratios).toFixed(2)}x  (${ratios
+        .map((r) => r.toFixed(2))
+        .join(' ')}; ${Math.min(...ratios).toFixed(2)}-${Math.max(...ratios).toFixed(2)})`,
+    );
+  }
+  say(`${''.padEnd(20)} ${description}`);
 }
 await browser.close();
