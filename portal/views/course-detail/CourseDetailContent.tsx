@@ -1,7 +1,7 @@
 import { useId } from 'preact/hooks';
 import { isDownloaded } from '../../course-downloaded';
 import { Link } from '../router/Link';
-import { assessmentPath, ROUTE_PATHS } from '../router/paths';
+import { assessmentPath, lessonPath, ROUTE_PATHS } from '../router/paths';
 import { ProgressBar } from '../widgets/ProgressBar';
 import { LessonRow, type LessonRowLesson } from './LessonRow';
 import './course-detail.css';
@@ -28,6 +28,8 @@ export interface CourseDetailContentProps {
   // The line about media files the last downloads could not keep; null for none.
   unsavedMediaText: string | null;
   onDownload: () => void;
+  // The student's last opened lesson of the course, if it is still stored.
+  continueAt?: { lessonId: string; title: string } | undefined;
 }
 
 function shown(value: string | number | null | undefined): string {
@@ -69,6 +71,11 @@ export function CourseDetailContent(props: CourseDetailContentProps) {
             <Link to={assessmentPath(courseId)} class="course-detail__button course-detail__button--filled">
               Start Assessment
             </Link>
+            {props.continueAt ? (
+              <Link to={lessonPath(courseId, props.continueAt.lessonId)} class="continue-link">
+                Continue: {props.continueAt.title}
+              </Link>
+            ) : null}
             {/* Why "Re-sync" cannot be pressed, also for screen readers through the description. */}
             {online ? null : (
               <p class="course-detail__offline-hint" id={offlineHintId}>

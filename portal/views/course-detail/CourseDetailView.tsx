@@ -16,6 +16,7 @@ import { useOnlineStatus } from '../online/online-status';
 import { CourseDetailContent } from './CourseDetailContent';
 import { runDownloadAction } from './download-action';
 import { useUnsavedMediaCount } from './use-unsaved-media';
+import { useContinueAt } from '../../data/last-opened/use-continue-at';
 
 const NO_LESSONS: Lesson[] = [];
 
@@ -46,6 +47,7 @@ export function CourseDetailView({ courseId, download = downloadCourse }: Course
   const lessonList = lessons.data ?? NO_LESSONS;
   const downloaded = isDownloaded(course.data);
   const unsaved = useUnsavedMediaCount(courseId, downloaded, downloads);
+  const continueAt = useContinueAt().get(courseId);
 
   const startDownload = () => {
     // The press handler checks again: the button may be pressed in the moment it turns disabled.
@@ -76,6 +78,7 @@ export function CourseDetailView({ courseId, download = downloadCourse }: Course
       percent={progress?.figure ?? 0}
       unsavedMediaText={unsavedMediaText(unsaved)}
       onDownload={startDownload}
+      continueAt={continueAt}
     />
   );
 }

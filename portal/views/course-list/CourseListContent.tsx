@@ -12,6 +12,7 @@ export interface CourseListContentProps {
   isDownloaded: (courseId: string) => boolean;
   // Absent while none of the course's lessons is stored.
   progressOf: (courseId: string) => number | undefined;
+  continueAt?: (courseId: string) => { lessonId: string; title: string } | undefined;
 }
 
 const PLACEHOLDER_COUNT = 6;
@@ -83,7 +84,7 @@ export function CourseListContent(props: CourseListContentProps) {
       </h2>
       <div class="course-grid">
         {courses.map((course) => (
-          <CourseCard key={course.id} course={course} downloaded={isDownloaded(course.id)} progressPercent={progressOf(course.id)} />
+          <CourseCard key={course.id} course={course} downloaded={isDownloaded(course.id)} progressPercent={progressOf(course.id)} continueAt={props.continueAt?.(course.id)} />
         ))}
       </div>
     </section>

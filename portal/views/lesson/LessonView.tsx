@@ -1,9 +1,10 @@
-import { useContext, useRef, useState } from 'preact/hooks';
+import { useContext, useEffect, useRef, useState } from 'preact/hooks';
 import { isLessonCompleted } from '../../data/progress/progress-figures';
 import { useProgressTracker } from '../../data/progress/progress-tracker';
 import { useQuery } from '../../data/query/use-query';
 import { useAccount } from '../../data/session/account-context';
 import { lessonsQueryKey, loadLessons } from '../../data/courses/course-detail-queries';
+import { rememberLastOpened } from '../../data/last-opened/last-opened';
 import { loadQuestions, questionsQueryKey } from '../../data/assessment/assessment-content';
 import { LocalStoreContext } from '../../data/store/page-store';
 import type { Lesson } from '../../data/store/schema';
@@ -109,6 +110,10 @@ export function LessonView({ courseId, lessonId }: { courseId: string; lessonId:
   const saving = useRef(false);
   // Set once this page's own record is stored, before the live rows have been read again.
   const [recorded, setRecorded] = useState(false);
+  const lessonFound = lesson !== undefined;
+  useEffect(() => {
+    if (lessonFound && account && courseId !== '') fireAndForget(rememberLastOpened(store, account, courseId, lessonId), 'remembering the lesson opened');
+  }, [lessonFound, account, courseId, lessonId, store]);
   const completed = lesson !== undefined && courseId !== '' && (recorded || isLessonCompleted(progress, courseId, lesson.id));
 
   const markComplete = () => {
