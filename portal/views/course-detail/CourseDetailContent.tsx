@@ -4,6 +4,7 @@ import { Link } from '../router/Link';
 import { assessmentPath, lessonPath, ROUTE_PATHS } from '../router/paths';
 import { ProgressBar } from '../widgets/ProgressBar';
 import { LessonRow, type LessonRowLesson } from './LessonRow';
+import { ConfirmStep } from './ConfirmStep';
 import './course-detail.css';
 
 // What the page shows of the course record.
@@ -30,6 +31,15 @@ export interface CourseDetailContentProps {
   onDownload: () => void;
   // The student's last opened lesson of the course, if it is still stored.
   continueAt?: { lessonId: string; title: string } | undefined;
+  // "Uses 48 MB on this computer" once downloaded and counted.
+  storageText?: string | null;
+  asking?: 'remove' | 'room' | null;
+  // The room the system still allows, for the question before a download that may not fit.
+  freeText?: string;
+  removeFailed?: boolean;
+  onAskRemove?: () => void;
+  onConfirm?: () => void;
+  onDecline?: () => void;
 }
 
 function shown(value: string | number | null | undefined): string {
@@ -71,6 +81,9 @@ export function CourseDetailContent(props: CourseDetailContentProps) {
             <Link to={assessmentPath(courseId)} class="course-detail__button course-detail__button--filled">
               Start Assessment
             </Link>
+            <button type="button" class="course-detail__button course-detail__button--outline dim-when-disabled" disabled={busy} onClick={props.onAskRemove}>
+              Remove download
+            </button>
             {props.continueAt ? (
               <Link to={lessonPath(courseId, props.continueAt.lessonId)} class="continue-link">
                 Continue: {props.continueAt.title}
@@ -89,6 +102,31 @@ export function CourseDetailContent(props: CourseDetailContentProps) {
           </button>
         )}
       </div>
+      {props.asking === 'remove' ? (
+        <ConfirmStep
+          question="Remove this course's download from this computer?"
+          detail="Your progress and results are kept, and work not yet sent to the school is kept and still sent at the next Sync. The lessons and their files can be downloaded again."
+          confirm="Remove download"
+          decline="Keep download"
+          onConfirm={props.onConfirm!}
+          onDecline={props.onDecline!}
+        />
+      ) : props.asking === 'room' ? (
+        <ConfirmStep
+          question="This course may not fit on this computer."
+          detail={`Only ${props.freeText} of space is left for downloads. Files that do not fit are not kept, and their lessons need a connection.`}
+          confirm="Download anyway"
+          decline="Not now"
+          onConfirm={props.onConfirm!}
+          onDecline={props.onDecline!}
+        />
+      ) : null}
+      {props.removeFailed ? (
+        <p class="course-detail__unsaved" role="alert">
+          The download could not be removed from this computer.
+        </p>
+      ) : null}
+      {downloaded && props.storageText ? <p class="course-detail__storage">{props.storageText}</p> : null}
       {downloaded && props.unsavedMediaText ? (
         <p class="course-detail__unsaved" role="status">
           {props.unsavedMediaText}

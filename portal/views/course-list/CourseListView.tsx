@@ -2,6 +2,8 @@ import { useContext, useEffect, useRef } from 'preact/hooks';
 import { COURSE_LIST_STALE_TIME_MS, coursesQueryKey, loadCourseList } from '../../data/courses/course-list-query';
 import { useDownloadedCourseIds } from '../../data/courses/downloaded-course-ids';
 import { useContinueAt } from '../../data/last-opened/use-continue-at';
+import { storageSize } from '../../data/removal/course-storage';
+import { useStorageRoom } from '../../data/removal/storage-estimate';
 import { useAccount } from '../../data/session/account-context';
 import { LocalStoreContext } from '../../data/store/page-store';
 import { courseCompletion } from '../../data/progress/progress-figures';
@@ -31,6 +33,7 @@ export function CourseListView() {
   const downloaded = useDownloadedCourseIds();
   const lessonIds = useStoredLessonIds(data?.map((course) => course.id) ?? []);
   const continueAt = useContinueAt();
+  const room = useStorageRoom();
   const online = useOnlineStatus();
   // A list that could not be had offline is asked for again as soon as the connection is
   // back, rather than telling an online student the server could not be reached.
@@ -50,6 +53,7 @@ export function CourseListView() {
       onTryAgain={() => fireAndForget(refetch(), 'asking the server for the course list again')}
       isDownloaded={(courseId) => downloaded.has(courseId)}
       continueAt={(courseId) => continueAt.get(courseId)}
+      storageText={room ? `Uses ${storageSize(room.used)} on this computer, ${storageSize(room.free)} more can be stored` : null}
       progressOf={(courseId) => courseCompletion(lessonIds.get(courseId) ?? NO_IDS, progress, courseId)}
     />
   );
