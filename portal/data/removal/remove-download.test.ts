@@ -80,9 +80,9 @@ describe('removeCourseDownload', () => {
     await layOut(store, caches, [[ACCOUNT, 'A']]);
     const before = await held(store, caches);
     // The records are already deleted when the media rows fail.
-    const original = Table.prototype.delete;
-    const failing = vi.spyOn(Table.prototype, 'delete').mockImplementation(function (this: Table<never>, key) {
-      return this.name === 'media' ? Promise.reject(new Error('disk error')) : original.call(this, key);
+    const original = Table.prototype.bulkDelete;
+    const failing = vi.spyOn(Table.prototype, 'bulkDelete').mockImplementation(function (this: Table<never>, keys) {
+      return this.name === 'media' ? Promise.reject(new Error('disk error')) : original.call(this, keys);
     });
     await expect(removeCourseDownload(store, ACCOUNT, 'A', caches.asCacheStorage())).rejects.toThrow('disk error');
     failing.mockRestore();

@@ -9,7 +9,8 @@ import { courseMediaUrls } from './course-media';
 
 const TABLES = ['downloads', 'lessons', 'questions', 'answers', 'media'] as const;
 
-export async function removeCourseDownload(store: LocalStore, account: string, courseId: string, caches: CacheStorage | undefined = globalThis.caches): Promise<void> {
+// Without a response cache (null) only the records go.
+export async function removeCourseDownload(store: LocalStore, account: string, courseId: string, caches: CacheStorage | null = globalThis.caches ?? null): Promise<void> {
   const freed = await store.transaction(TABLES, async (tables) => {
     const own = await tables.downloads.get([account, courseId]);
     // The course stays in the account's list as one it was listed.
@@ -31,10 +32,13 @@ export async function removeCourseDownload(store: LocalStore, account: string, c
     const otherQuestions = await tables.questions.where('courseId').anyOf(otherIds).toArray();
     for (const url of courseMediaUrls(otherLessons, otherQuestions)) urls.delete(url);
 
-    for (const answer of answers) await tables.answers.delete(answer.id);
-    for (const question of questions) await tables.questions.delete(question.id);
-    for (const lesson of lessons) await tables.lessons.delete(lesson.id);
-    for (const url of urls) await tables.media.delete(url);
+    // Issued together, without reading each row again: no round trip per row.
+    await Promise.all([
+      tables.answers.bulkDelete(answers.map((answer) => answer.id)),
+      tables.questions.bulkDelete(questions.map((question) => question.id)),
+      tables.lessons.bulkDelete(lessons.map((lesson) => lesson.id)),
+      tables.media.bulkDelete([...urls]),
+    ]);
     return [...urls];
   });
   // After the records: a file whose cache entry outlives its row is only unreachable room,

@@ -33,6 +33,10 @@ export interface CourseDetailContentProps {
   continueAt?: { lessonId: string; title: string } | undefined;
   // "Uses 48 MB on this computer" once downloaded and counted.
   storageText?: string | null;
+  // A download of this course runs on the page, started here or elsewhere, and its file n of m.
+  running?: boolean;
+  file?: { n: number; m: number } | null;
+  onCancel?: () => void;
   asking?: 'remove' | 'room' | null;
   // The room the system still allows, for the question before a download that may not fit.
   freeText?: string;
@@ -48,7 +52,8 @@ function shown(value: string | number | null | undefined): string {
 
 // The course page as the student sees it, from plain values.
 export function CourseDetailContent(props: CourseDetailContentProps) {
-  const { courseId, course, lessons, online, busy, percent, onDownload } = props;
+  const { courseId, course, lessons, online, percent, onDownload } = props;
+  const busy = props.busy || props.running === true;
   const downloaded = isDownloaded(course);
   const disabled = !online || busy;
   const offlineHintId = useId();
@@ -132,7 +137,19 @@ export function CourseDetailContent(props: CourseDetailContentProps) {
           {props.unsavedMediaText}
         </p>
       ) : null}
-      {busy ? <ProgressBar value={percent} label={'Downloading\u2026'} style={{ marginBottom: '1rem' }} /> : null}
+      {busy ? (
+        <div class="course-detail__download">
+          <ProgressBar value={percent} label={'Downloading\u2026'} />
+          <div class="course-detail__download-line">
+            <span>{props.file ? `File ${props.file.n} of ${props.file.m}` : null}</span>
+            {props.running ? (
+              <button type="button" class="course-detail__button course-detail__button--outline" onClick={props.onCancel}>
+                Cancel
+              </button>
+            ) : null}
+          </div>
+        </div>
+      ) : null}
       {lessons.length > 0 ? (
         <section class="course-detail__lessons" aria-labelledby="course-detail-lessons">
           <h3 class="course-detail__lessons-heading" id="course-detail-lessons">

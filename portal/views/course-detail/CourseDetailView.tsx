@@ -6,6 +6,7 @@ import { LOW_ROOM_BYTES, useStorageRoom } from '../../data/removal/storage-estim
 import { useLiveQuery } from '../../data/store/use-live-query';
 import { courseQueryKey, lessonsQueryKey, loadCourse, loadLessons } from '../../data/courses/course-detail-queries';
 import { downloadCourse } from '../../data/download/course-downloader';
+import { pageDownloads } from '../../data/download/running-downloads';
 import { useDownloadProgress } from '../../data/download/download-progress-store';
 import { unsavedMediaText } from '../../data/download/unsaved-media';
 import { courseCompletion, isLessonCompleted } from '../../data/progress/progress-figures';
@@ -114,6 +115,9 @@ export function CourseDetailView({ courseId, download = downloadCourse }: Course
       percent={progress?.figure ?? 0}
       unsavedMediaText={unsavedMediaText(unsaved)}
       onDownload={() => startDownload()}
+      running={progress?.state === 'running'}
+      file={progress?.state === 'running' ? progress.file : null}
+      onCancel={() => pageDownloads.cancel(courseId)}
       continueAt={continueAt}
       storageText={downloaded && used !== undefined ? `Uses ${storageSize(used)} on this computer` : null}
       asking={asking}

@@ -20,6 +20,8 @@ export interface CourseCardProps {
   progressPercent?: number;
   // The student's last opened lesson of the course, offered as the way back in.
   continueAt?: { lessonId: string; title: string };
+  // The figure of a download of the course running now.
+  downloading?: number | undefined;
 }
 
 function shown(value: string | number | null | undefined): string {
@@ -27,7 +29,7 @@ function shown(value: string | number | null | undefined): string {
 }
 
 // One course in the list: the whole card is a link to the course's page.
-export function CourseCard({ course, downloaded = false, progressPercent, continueAt }: CourseCardProps) {
+export function CourseCard({ course, downloaded = false, progressPercent, continueAt, downloading }: CourseCardProps) {
   const { thumbnailUrl, description } = course;
   // The address whose image failed to load (offline, gone from the server). Such a card is
   // laid out as one without a cover instead of showing a broken-image frame; another
@@ -48,6 +50,7 @@ export function CourseCard({ course, downloaded = false, progressPercent, contin
         <h3 class="course-card__title">{course.title}</h3>
         {typeof description === 'string' && description !== '' ? <p class="course-card__description">{description}</p> : null}
         {downloaded ? <span class="course-card__badge">Downloaded</span> : null}
+        {downloading !== undefined ? <ProgressBar value={downloading} label={'Downloading\u2026'} style={{ marginTop: '0.75rem' }} /> : null}
         {progressPercent !== undefined && progressPercent > 0 ? (
           <ProgressBar value={progressPercent} label="Progress" style={{ marginTop: '0.75rem' }} />
         ) : null}

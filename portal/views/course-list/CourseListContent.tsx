@@ -14,6 +14,8 @@ export interface CourseListContentProps {
   progressOf: (courseId: string) => number | undefined;
   // What the downloads take and what the system still allows; null where it cannot tell.
   storageText?: string | null;
+  // The figure of the course's running download; undefined when none runs.
+  downloadingOf?: (courseId: string) => number | undefined;
   continueAt?: (courseId: string) => { lessonId: string; title: string } | undefined;
 }
 
@@ -87,7 +89,14 @@ export function CourseListContent(props: CourseListContentProps) {
       {props.storageText ? <p class="course-list__storage">{props.storageText}</p> : null}
       <div class="course-grid">
         {courses.map((course) => (
-          <CourseCard key={course.id} course={course} downloaded={isDownloaded(course.id)} progressPercent={progressOf(course.id)} continueAt={props.continueAt?.(course.id)} />
+          <CourseCard
+            key={course.id}
+            course={course}
+            downloaded={isDownloaded(course.id)}
+            progressPercent={progressOf(course.id)}
+            continueAt={props.continueAt?.(course.id)}
+            downloading={props.downloadingOf?.(course.id)}
+          />
         ))}
       </div>
     </section>
