@@ -62,7 +62,8 @@ async function checkKilledDownload(hold, expected) {
     await waitFor(async () => (await session.currentUrl()) === `${appOrigin}/courses`, { what: 'the course list after the restart' });
     await openCourse(session, '3');
     await waitFor(async () => (await actionButtons(session)).length > 0, { what: 'the actions' });
-    assert.deepEqual(await actionButtons(session), [expected]);
+    // A downloaded course can also be removed.
+    assert.deepEqual(await actionButtons(session), expected === 'Re-sync' ? [expected, 'Remove download'] : [expected]);
     const stored = await storage(session, '3');
     // Never half-written: either nothing of the bundle or all of its three lessons.
     assert.equal(stored.downloaded, expected === 'Re-sync');
@@ -72,7 +73,7 @@ async function checkKilledDownload(hold, expected) {
     }
 
     await session.click(await session.findElement('main .course-detail__actions button'));
-    await waitFor(async () => (await actionButtons(session)).join() === 'Re-sync' && (await unsavedLine(session)) === null && (await session.execute('return document.querySelector("main [aria-label=\'Downloading\u2026\']") === null')), {
+    await waitFor(async () => (await actionButtons(session)).join() === 'Re-sync,Remove download' && (await unsavedLine(session)) === null && (await session.execute('return document.querySelector("main [aria-label=\'Downloading\u2026\']") === null')), {
       what: 'the completed download',
       timeoutMs: 60_000,
     });

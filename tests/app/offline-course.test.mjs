@@ -40,7 +40,8 @@ test('a downloaded course opens after a restart without any network: lessons sho
     await openCourse(session, '7');
     await waitFor(async () => (await lessonTitles(session)).length === titles.length, { what: 'the lessons offline' });
     assert.deepEqual(await lessonTitles(session), titles);
-    assert.deepEqual(await actionButtons(session), ['Re-sync (disabled)']);
+    // Removing needs no connection.
+    assert.deepEqual(await actionButtons(session), ['Re-sync (disabled)', 'Remove download']);
     assert.equal(await unsavedLine(session), null);
     const offline = await storage(session, '7');
     assert.deepEqual(offline.media, online.media);

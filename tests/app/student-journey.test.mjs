@@ -104,7 +104,7 @@ function progressCards(session) {
     bars: [...card.querySelectorAll('[role=progressbar]')].map((bar) => bar.getAttribute('aria-label') + ' ' + bar.getAttribute('aria-valuenow')),
     sections: [...card.querySelectorAll('.progress-card__section')].map((section) => ({
       heading: section.querySelector('h4').textContent,
-      rows: [...section.querySelectorAll('li')].map((row) => [...row.children].map((cell) => cell.textContent)),
+      rows: [...section.querySelectorAll('.progress-card__row')].map((row) => [...row.children].map((cell) => (cell.querySelector('.progress-card__score') ?? cell).textContent)),
     })),
   }))`);
 }
@@ -131,13 +131,13 @@ test('a student downloads a course, studies, takes the assessment, sees the prog
   await waitFor(async () => (await server.control('GET', '/__control/stalls')).held.length === 1, { what: 'the held file', timeoutMs: 30_000 });
   // The records are stored before the files: the page follows them and shows the course as
   // downloaded, its button disabled until the files are done.
-  await waitFor(async () => (await actionButtons(session)).join() === 'Re-sync (disabled)', { what: 'the stored course while its files download' });
+  await waitFor(async () => (await actionButtons(session)).join() === 'Re-sync (disabled),Remove download (disabled)', { what: 'the stored course while its files download' });
   assert.equal((await header(session)).sync, 'disabled', 'no Sync while a course downloads');
   await app.screenshotWhenDrawn('journey-03-course-downloading');
   await server.control('DELETE', `/__control/media?path=${encodeURIComponent(HELD_FILE)}`);
   await server.control('POST', '/__control/stalls/release');
   await waitFor(
-    async () => (await actionButtons(session)).join() === 'Re-sync' && (await session.execute('return document.querySelector("main [aria-label=\'Downloading\u2026\']") === null')),
+    async () => (await actionButtons(session)).join() === 'Re-sync,Remove download' && (await session.execute('return document.querySelector("main [aria-label=\'Downloading\u2026\']") === null')),
     { what: 'the downloaded course', timeoutMs: 60_000 },
   );
   await waitFor(() => session.execute('return document.querySelectorAll("main a.lesson-row").length === 4'), { what: 'the four lessons' });
@@ -270,7 +270,7 @@ test('a student downloads a course, studies, takes the assessment, sees the prog
 
     await session.click(await session.findElement('aside a[href="/courses"]'));
     await openCourse(session, '7');
-    await waitFor(async () => (await actionButtons(session)).join() === 'Re-sync (disabled)', { what: 'the course page offline' });
+    await waitFor(async () => (await actionButtons(session)).join() === 'Re-sync (disabled),Remove download', { what: 'the course page offline' });
     await app.screenshotWhenDrawn('journey-16-offline-course');
     assert.equal(await app.close(), 0);
     app = undefined;

@@ -188,7 +188,7 @@ for (const { locale, date } of [
       await layOut(page, contentServer, { assessments: [{ courseId: '7', assessmentId: `7-${completedAt}`, answers: [], score: 67, completedAt, synced: 0 }] });
       await showPath(page, '/progress');
       const row = page.locator('li', { hasText: '67%' });
-      await expect(row).toHaveText(`${date}67%`);
+      await expect(row).toHaveText(`${date}67%Review`);
     });
   });
 }

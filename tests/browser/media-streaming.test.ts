@@ -65,6 +65,8 @@ test('a cut file and one too large for the free space store nothing, and the bar
   await client.setMedia(FILES.mp4, { stallAfterBytes: mp4 / 2, times: 1 });
   await client.setMedia(FILES.audio, { dropAfterBytes: 4_096, times: 1 });
   await page.getByRole('button', { name: 'Download Course' }).click();
+  // So little room left is said first; the student goes ahead.
+  await page.getByRole('alertdialog').getByRole('button', { name: 'Download anyway' }).click();
   await client.waitForHeld(1);
   // Two entries done give 69, three give 73; half of the third stands between them:
   // 60 + (2.5 / 8) * 35 = 70.94.

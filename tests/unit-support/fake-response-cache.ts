@@ -1,5 +1,5 @@
 // An in-memory stand-in for the page's response cache (CacheStorage), keyed by request URL
-// as the platform keys it. Enough for the media cache: open, match, put.
+// as the platform keys it. Enough for the media cache: open, match, put, delete.
 
 export class FakeCache {
   readonly entries = new Map<string, Response>();
@@ -14,6 +14,10 @@ export class FakeCache {
     // The platform reads the whole body before the entry exists.
     const body = await response.arrayBuffer();
     this.entries.set(url, new Response(body, { status: response.status, headers: response.headers }));
+  }
+
+  async delete(request: RequestInfo | URL): Promise<boolean> {
+    return this.entries.delete(String(request instanceof Request ? request.url : request));
   }
 }
 

@@ -20,6 +20,7 @@ import type { ReceivedBytes } from '../media/media-request';
 import { BUNDLE_RECEIVED, BUNDLE_REQUESTED, RECORDS_STORED } from './download-figures';
 import { DownloadProgressModel } from './download-progress';
 import { pageDownloadProgress, type DownloadProgressStore } from './download-progress-store';
+import { pageDownloads } from './running-downloads';
 
 export type DownloadProgress = (percent: number) => void;
 
@@ -33,8 +34,8 @@ export interface CourseDownloadDependencies {
   store: LocalStore;
   fetchBundle: (courseId: string) => Promise<unknown>;
   resolveMediaUrl: (u: string) => string;
-  // Caches one file, telling onBytes of every arrival.
-  cacheMedia: (u: string, onBytes?: ReceivedBytes) => Promise<void>;
+  // Caches one file, telling onBytes of every arrival; the signal gives it up at once.
+  cacheMedia: (u: string, onBytes?: ReceivedBytes, signal?: AbortSignal) => Promise<void>;
   // A diagnostic line, with the failure behind it when there is one.
   warn: (message: string, cause?: unknown) => void;
   now: () => number;
@@ -70,30 +71,43 @@ export async function runCourseDownload(
   session: SessionAccount,
   courseId: string,
   onProgress?: DownloadProgress,
+  signal?: AbortSignal,
 ): Promise<CourseDownloadOutcome> {
   // A download that cannot start leaves no entry behind.
   if (!deps.isCurrentSession(session)) throw new SessionEndedError();
   const publish = deps.progress?.begin(courseId);
   const progress = new DownloadProgressModel({ figure: onProgress, record: publish });
   try {
-    const outcome = await downloadSteps(deps, session, courseId, progress);
+    const outcome = await downloadSteps(deps, session, courseId, progress, signal);
     progress.finish();
     return outcome;
   } catch (error) {
-    progress.fail();
+    progress.fail(signal?.aborted ? 'cancelled' : 'failed');
     throw error;
   }
 }
 
-async function downloadSteps(deps: CourseDownloadDependencies, session: SessionAccount, courseId: string, progress: DownloadProgressModel): Promise<CourseDownloadOutcome> {
+async function downloadSteps(
+  deps: CourseDownloadDependencies,
+  session: SessionAccount,
+  courseId: string,
+  progress: DownloadProgressModel,
+  signal?: AbortSignal,
+): Promise<CourseDownloadOutcome> {
   const { account } = session;
+  // A cancelled download stops at its next step; what it stored stays (a file only whole).
   const requireSession = () => {
+    signal?.throwIfAborted();
     if (!deps.isCurrentSession(session)) throw new SessionEndedError();
   };
 
   requireSession();
   progress.milestone(BUNDLE_REQUESTED);
-  const payload = await deps.fetchBundle(courseId);
+  // A cancel does not wait for the bundle's answer, which is then stored nowhere.
+  const payload = await Promise.race([
+    deps.fetchBundle(courseId),
+    new Promise<never>((_resolve, reject) => signal?.addEventListener('abort', () => reject(signal.reason), { once: true })),
+  ]);
   progress.milestone(BUNDLE_RECEIVED);
 
   const bundle = await deps.store.transaction(COURSE_TABLES, async (tables) => {
@@ -126,8 +140,9 @@ async function downloadSteps(deps: CourseDownloadDependencies, session: SessionA
     requireSession();
     progress.startFile(index, mediaList.length);
     try {
-      await deps.cacheMedia(entry, (received, size) => progress.fileBytes(received, size));
+      await deps.cacheMedia(entry, (received, size) => progress.fileBytes(received, size), signal);
     } catch (error) {
+      if (signal?.aborted) throw signal.reason;
       failedMedia.push(entry);
       deps.warn(mediaWarning(entry), error);
     }
@@ -140,7 +155,7 @@ const pageDependencies: CourseDownloadDependencies = {
   store: pageStore,
   fetchBundle: (courseId) => fetchCourseBundle(courseId),
   resolveMediaUrl: (u) => resolveMediaUrl(u),
-  cacheMedia: (u, onBytes) => cacheMedia(u, onBytes),
+  cacheMedia: (u, onBytes, signal) => cacheMedia(u, onBytes, signal),
   // The text of the line is what support looks for; the cause follows it.
   warn: (message, ...cause) => console.warn(message, ...cause.map((error) => (error instanceof Error ? error.message : error))),
   now: Date.now,
@@ -154,5 +169,5 @@ const pageDependencies: CourseDownloadDependencies = {
 // request or of the storing transaction, or once the session has ended.
 export function downloadCourse(courseId: string, onProgress?: DownloadProgress, session = captureSession()): Promise<CourseDownloadOutcome> {
   if (!session) return Promise.reject(new SessionEndedError());
-  return runCourseDownload(pageDependencies, session, courseId, onProgress);
+  return pageDownloads.run(courseId, (signal) => runCourseDownload(pageDependencies, session, courseId, onProgress, signal));
 }

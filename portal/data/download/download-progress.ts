@@ -8,7 +8,7 @@
 // numbers and never go down.
 import { DOWNLOAD_DONE, MEDIA_SPAN, RECORDS_STORED, mediaFigure } from './download-figures';
 
-export type DownloadState = 'running' | 'done' | 'failed';
+export type DownloadState = 'running' | 'done' | 'failed' | 'cancelled';
 
 export interface MediaFileProgress {
   // The file's place in the course's media list, from 1, and the list's length.
@@ -92,8 +92,8 @@ export class DownloadProgressModel {
     this.report(DOWNLOAD_DONE, { state: 'done', file: null });
   }
 
-  fail(): void {
-    this.change({ state: 'failed', file: null });
+  fail(state: 'failed' | 'cancelled' = 'failed'): void {
+    this.change({ state, file: null });
   }
 
   private report(figure: number, fields: Partial<DownloadProgressRecord>): void {

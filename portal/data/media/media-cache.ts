@@ -60,12 +60,12 @@ export class MediaCache {
   // from the network into the response cache, which keeps an entry only once its whole body
   // has arrived; the media table then takes the cached copy's body, which the platform
   // hands over without reading it into memory. onBytes hears of every arrival.
-  async cacheMedia(u: string, onBytes?: ReceivedBytes): Promise<void> {
+  async cacheMedia(u: string, onBytes?: ReceivedBytes, signal?: AbortSignal): Promise<void> {
     const url = this.resolve(u);
     const cache = await this.openCache();
     if (await cache.match(url)) return;
     if (await this.options.store.media.get(url)) return;
-    const reply = await this.request(url, onBytes);
+    const reply = await this.request(url, onBytes, signal);
     try {
       await this.makeRoom(url, reply);
       await cache.put(url, new Response(reply.body, { status: 200, headers: { 'Content-Type': reply.mimeType } }));
@@ -115,11 +115,11 @@ export class MediaCache {
   }
 
   // The media request with the token rule and the idle limit.
-  private request(url: string, onBytes?: ReceivedBytes): Promise<MediaReply> {
+  private request(url: string, onBytes?: ReceivedBytes, signal?: AbortSignal): Promise<MediaReply> {
     if (originOf(url) === null) return Promise.reject(new Error(`The media address "${url}" is not a URL`));
     return requestMediaFile(
       url,
-      { serverOrigin: this.serverOrigin ?? '', readToken: this.readToken, fetch: this.fetch, idleLimitMs: this.idleLimitMs },
+      { serverOrigin: this.serverOrigin ?? '', readToken: this.readToken, fetch: this.fetch, idleLimitMs: this.idleLimitMs, signal },
       onBytes,
     );
   }
@@ -140,8 +140,8 @@ export function resolveMediaUrl(u: string | null | undefined): string | null | u
   return resolveMediaUrlAgainst(SERVER_BASE_URL, u);
 }
 
-export function cacheMedia(u: string, onBytes?: ReceivedBytes): Promise<void> {
-  return pageMediaCache.cacheMedia(u, onBytes);
+export function cacheMedia(u: string, onBytes?: ReceivedBytes, signal?: AbortSignal): Promise<void> {
+  return pageMediaCache.cacheMedia(u, onBytes, signal);
 }
 
 export function getMediaSource(u: string): Promise<string> {

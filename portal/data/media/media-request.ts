@@ -9,6 +9,8 @@ import { requestWithToken, type TokenRequestOptions } from './token-request';
 export interface MediaRequestOptions extends Omit<TokenRequestOptions, 'signal'> {
   // How long the request may go without receiving anything before it is given up.
   idleLimitMs: number;
+  // Gives the request up at once, with the signal's reason, wherever it is.
+  signal?: AbortSignal;
 }
 
 // A reply that passed the checks, its body not yet read.
@@ -35,7 +37,8 @@ class IdleWatchdog {
   private timer: ReturnType<typeof setTimeout> | undefined;
   private fire!: (error: Error) => void;
   private readonly fireHandlers: Array<(error: Error) => void> = [];
-  fired = false;
+  // Why the request was given up: the idle limit, or a cancellation.
+  reason: Error | null = null;
   // Rejects when the limit passes; raced against every wait of the request.
   readonly stalled: Promise<never>;
 
@@ -51,13 +54,16 @@ class IdleWatchdog {
 
   touch(): void {
     clearTimeout(this.timer);
-    this.timer = setTimeout(() => {
-      this.fired = true;
-      const error = this.failure();
-      this.fire(error);
-      for (const handler of this.fireHandlers) handler(error);
-      this.controller.abort();
-    }, this.limitMs);
+    this.timer = setTimeout(() => this.giveUp(this.failure()), this.limitMs);
+  }
+
+  giveUp(error: Error): void {
+    if (this.reason) return;
+    this.stop();
+    this.reason = error;
+    this.fire(error);
+    for (const handler of this.fireHandlers) handler(error);
+    this.controller.abort();
   }
 
   onFire(handler: (error: Error) => void): void {
@@ -143,6 +149,10 @@ function countedBody(response: Response, size: number | null, watchdog: IdleWatc
 // the same idle limit.
 export async function requestMediaFile(url: string, options: MediaRequestOptions, onBytes?: ReceivedBytes): Promise<MediaReply> {
   const watchdog = new IdleWatchdog(options.idleLimitMs, () => stallFailure(url, options.idleLimitMs));
+  const { signal } = options;
+  const cancel = () => watchdog.giveUp(signal!.reason instanceof Error ? signal!.reason : new Error('The download was cancelled'));
+  if (signal?.aborted) cancel();
+  signal?.addEventListener('abort', cancel, { once: true });
   let response: Response;
   try {
     response = await requestWithToken(url, {
@@ -158,9 +168,8 @@ export async function requestMediaFile(url: string, options: MediaRequestOptions
     });
   } catch (error) {
     watchdog.stop();
-    // Whatever the aborted fetch reports, a stall is reported as a stall.
-    if (watchdog.fired) throw stallFailure(url, options.idleLimitMs);
-    throw error;
+    // Whatever the aborted fetch reports, a stall or a cancellation is reported as such.
+    throw watchdog.reason ?? error;
   }
   const contentType = response.headers.get('Content-Type');
   const refused = replyFailure(url, response.status, contentType);

@@ -7,7 +7,7 @@ import { StoreError } from './store-error';
 import { answer, assessmentRow, course, delay, freshStore, lesson, progressRow, rawRead } from '../../../tests/unit-support/store-fixtures';
 
 describe('opening', () => {
-  test('creates LearningAppDB at the current version with the eight tables as declared', async () => {
+  test('creates LearningAppDB at the current version with the nine tables as declared', async () => {
     const { store, factory } = freshStore();
     await store.courses.toArray();
 
@@ -42,6 +42,7 @@ describe('opening', () => {
       assessments: sortedIndexes('++id, courseId, assessmentId, synced, owner, [owner+synced]'),
       media: sortedIndexes('url, cachedAt'),
       downloads: sortedIndexes('key, owner, courseId'),
+      lastOpened: sortedIndexes('key, owner'),
     });
   });
 

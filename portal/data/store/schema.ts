@@ -6,7 +6,8 @@ export const DATABASE_NAME = 'LearningAppDB';
 // Version 2 added the owner of every record a student makes, the table of which account
 // downloaded or was last listed which course, and the indexes that read one account's rows.
 // Version 3 turned the number ids of stored course content into text (text-ids.ts).
-export const SCHEMA_VERSION = 3;
+// Version 4 added the lesson each account last opened in each course.
+export const SCHEMA_VERSION = 4;
 
 // The owner of rows stored before accounts were told apart, until the first account that
 // signs in afterwards claims them. No account is ever the empty text.
@@ -103,6 +104,17 @@ export interface CourseDownload {
   listed: SyncFlag;
 }
 
+// Where an account stopped in a course, for "Continue". Kept on this computer only: the
+// server is never told.
+export interface LastOpenedLesson {
+  // The owner and the course id together: one row per account and course.
+  key: [string, string];
+  owner: string;
+  courseId: string;
+  lessonId: string;
+  openedAt: number;
+}
+
 export interface MediaEntry {
   url: string;
   blob: Blob;
@@ -170,6 +182,7 @@ export const tables = {
   }),
   media: declare<MediaEntry>()({ primaryKey: 'url', indexes: ['cachedAt'] }),
   downloads: declare<CourseDownload>()({ primaryKey: 'key', indexes: ['owner', 'courseId'] }),
+  lastOpened: declare<LastOpenedLesson>()({ primaryKey: 'key', indexes: ['owner'] }),
 };
 
 export type Tables = typeof tables;

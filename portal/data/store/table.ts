@@ -88,6 +88,20 @@ export class Table<N extends TableName> {
     });
   }
 
+  // delete of every key, as one write operation, without reading the records first: the
+  // table counts as changed as a whole. For freeing many rows at once (a removed download).
+  bulkDelete(keys: readonly PrimaryKeyOf<N>[]): Promise<void> {
+    return this.context.run(this.name, 'readwrite', async (transaction) => {
+      keys.forEach((key) => requireKey(key, `bulkDelete on "${this.name}"`));
+      if (keys.length === 0) return;
+      const store = transaction.objectStore(this.name);
+      transaction.changes.markWholeTable(this.name);
+      let last: IDBRequest<undefined> | undefined;
+      for (const key of keys) last = store.delete(key as IDBValidKey);
+      await transaction.request(last as IDBRequest<undefined>, 'write');
+    });
+  }
+
   // All records, ascending by primary key.
   toArray(): Promise<RowOf<N>[]> {
     return this.context.run(this.name, 'readonly', (transaction) => {

@@ -223,3 +223,45 @@ describe('upgrading a database with number ids', () => {
     expect(await rawRead(factory, 'downloads')).toEqual([downloadRow('12', { owner: UNCLAIMED_OWNER, downloadedAt: 7, listed: 1 })]);
   });
 });
+
+// Version 4 added a table: a version 3 database keeps every row of every table it had.
+describe('upgrading a version 3 database', () => {
+  const VERSION_3_ROWS: Record<string, object[]> = {
+    courses: [{ id: '12', title: 'Cells', grade: 7, extra: { kept: true } }],
+    lessons: [{ id: '1201', courseId: '12', order: 1, title: 'The cell', mediaUrls: ['https://h/a.pdf'], downloadedAt: 5 }],
+    questions: [{ id: '5', courseId: '12', lessonId: 1201, assessmentId: null, text: 'What?' }],
+    answers: [{ id: '9', questionId: '5', text: 'This', isCorrect: true }],
+    progress: [{ id: 1, owner: 'first', courseId: '12', lessonId: '1201', subject: '', topic: 'The cell', completionPercent: 100, score: 100, completedAt: 10, synced: 0 }],
+    assessments: [{ id: 1, owner: 'first', courseId: '12', assessmentId: '12-20', answers: [{ questionId: '5', answerId: '9', correct: true }], score: 100, completedAt: 20, synced: 1 }],
+    media: [{ url: 'https://h/a.pdf', blob: new Uint8Array([37, 80, 68, 70]), cachedAt: 30, mimeType: 'application/pdf' }],
+    downloads: [{ key: ['first', '12'], owner: 'first', courseId: '12', listed: 1, downloadedAt: 100 }],
+  };
+
+  test('keeps every row with every member, and the new table of last opened lessons starts empty and works', async () => {
+    const factory = new IDBFactory();
+    await new Promise<void>((resolve, reject) => {
+      const open = factory.open('LearningAppDB', 3);
+      open.onupgradeneeded = () => {
+        for (const name of Object.keys(VERSION_3_ROWS)) {
+          const shape = tableShape(name as (typeof tableNames)[number]);
+          const table = open.result.createObjectStore(name, { keyPath: shape.primaryKey, autoIncrement: shape.assignedKey });
+          for (const index of shape.indexes) table.createIndex(index.name, index.keyPath as string | string[]);
+          for (const row of VERSION_3_ROWS[name]!) table.put(row);
+        }
+      };
+      open.onerror = () => reject(open.error);
+      open.onsuccess = () => {
+        open.result.close();
+        resolve();
+      };
+    });
+    const store = new LocalStore({ factory });
+    expect(await store.lastOpened.toArray()).toEqual([]);
+    for (const name of Object.keys(VERSION_3_ROWS)) expect(await rawRead(factory, name), name).toEqual(VERSION_3_ROWS[name]);
+    await store.lastOpened.put({ key: ['first', '12'], owner: 'first', courseId: '12', lessonId: '1201', openedAt: 40 });
+    expect(await store.lastOpened.where('owner').equals('first').toArray()).toEqual([{ key: ['first', '12'], owner: 'first', courseId: '12', lessonId: '1201', openedAt: 40 }]);
+    // Assigned keys go on from where version 3 left them.
+    const { id: _first, ...copy } = VERSION_3_ROWS.progress![0] as { id: number };
+    expect(await store.progress.put(copy as never)).toBe(2);
+  });
+});

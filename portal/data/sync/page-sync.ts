@@ -1,6 +1,7 @@
 // The page's one SyncService, on the page's store, the content server's two uploads and the
 // course download.
 import { downloadCourse } from '../download/course-downloader';
+import { pageDownloads } from '../download/running-downloads';
 import { uploadAssessmentResults, uploadProgress } from '../server/server-calls';
 import { captureSession, isCurrentSession } from '../session/session-account';
 import { onSessionEnd } from '../session/session-end';
@@ -15,6 +16,7 @@ export const pageSyncService = new SyncService(
     uploadProgress: (rows) => uploadProgress(rows),
     uploadAssessmentResults: (rows) => uploadAssessmentResults(rows),
     downloadCourse: (courseId, session) => downloadCourse(courseId, undefined, session),
+    downloadsSettled: () => pageDownloads.settled(),
     isCurrentSession,
   }),
   captureSession,

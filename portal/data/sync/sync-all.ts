@@ -13,6 +13,7 @@ import { accountCourses, isDownloadedBy } from '../courses/account-courses';
 import { ApiError } from '../server/api-error';
 import { SessionEndedError, type SessionAccount } from '../session/session-account';
 import type { LocalStore } from '../store/local-store';
+import { DownloadCancelledError } from '../download/running-downloads';
 import type { Changes, Selection } from '../store/table';
 import type { AssessmentResult, ProgressRecord } from '../store/schema';
 
@@ -24,6 +25,8 @@ export interface SyncDependencies {
   // checks the session before each of its own steps.
   downloadCourse(courseId: string, session: SessionAccount): Promise<unknown>;
   isCurrentSession(session: SessionAccount): boolean;
+  // Settles once the course downloads already running have ended, so the sync's own do not race them.
+  downloadsSettled?(): Promise<void>;
 }
 
 export interface RefusedCourse {
@@ -75,10 +78,14 @@ export async function syncAll(dependencies: SyncDependencies, session: SessionAc
   stillCurrent();
   const refused: RefusedCourse[] = [];
   for (const course of await accountCourses(store, account, isDownloadedBy)) {
+    // One the student started meanwhile runs to its end first.
+    await dependencies.downloadsSettled?.();
     stillCurrent();
     try {
       await downloadCourse(course.id, session);
     } catch (error) {
+      // A student who cancels a course's refresh has not asked the sync to fail.
+      if (error instanceof DownloadCancelledError) continue;
       if (!isRefusedCourse(error)) throw error;
       refused.push({ courseId: course.id, title: course.title });
     }

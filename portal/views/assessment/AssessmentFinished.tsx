@@ -1,17 +1,19 @@
 import { useLayoutEffect, useRef } from 'preact/hooks';
 import { courseDetailPath } from '../router/paths';
 import { Link } from '../router/Link';
+import { AttemptReview, type AttemptReviewItem } from './AttemptReview';
 
 export interface AssessmentFinishedProps {
   courseId: string;
   correct: number;
   questionCount: number;
   score: number;
+  review: readonly AttemptReviewItem[];
 }
 
 // Shown only when an attempt has just been finished: focus moves from the "Finish" button,
 // which is gone, to the heading, so the result is read out and Tab reaches "Back to Course".
-export function AssessmentFinished({ courseId, correct, questionCount, score }: AssessmentFinishedProps) {
+export function AssessmentFinished({ courseId, correct, questionCount, score, review }: AssessmentFinishedProps) {
   const heading = useRef<HTMLHeadingElement>(null);
   useLayoutEffect(() => heading.current?.focus(), []);
   return (
@@ -34,6 +36,7 @@ export function AssessmentFinished({ courseId, correct, questionCount, score }: 
           Back to Course
         </Link>
       </div>
+      <AttemptReview items={review} />
     </div>
   );
 }

@@ -2,6 +2,8 @@ import { useContext, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { useAssessmentContent } from '../../data/assessment/assessment-content';
 import { attemptScore, correctCount, finishedAttempt, questionPositionPercent } from '../../data/assessment/assessment-scoring';
 import { storeFinishedAttempt } from '../../data/assessment/finish-attempt';
+import { attemptReview } from '../../data/assessment/attempt-review';
+import type { AssessmentAnswer } from '../../data/store/schema';
 import { useAccount } from '../../data/session/account-context';
 import { LocalStoreContext } from '../../data/store/page-store';
 import { MediaImage } from '../media/MediaImage';
@@ -20,7 +22,8 @@ export function AssessmentView({ courseId }: { courseId: string }) {
   const [index, setIndex] = useState(0);
   const [choices, setChoices] = useState<ReadonlyMap<string, string>>(new Map());
   const [showResult, setShowResult] = useState(false);
-  const [finished, setFinished] = useState(false);
+  // The stored answers of the finished attempt, which its review shows.
+  const [finished, setFinished] = useState<AssessmentAnswer[] | null>(null);
   // The last press of "Finish" could not store the attempt.
   const [storeFailed, setStoreFailed] = useState(false);
   // A second press while the attempt is being stored would store it twice.
@@ -42,7 +45,15 @@ export function AssessmentView({ courseId }: { courseId: string }) {
 
   const correct = correctCount(questions, answers, choices);
   if (finished) {
-    return <AssessmentFinished courseId={courseId} correct={correct} questionCount={questions.length} score={attemptScore(correct, questions.length)} />;
+    return (
+      <AssessmentFinished
+        courseId={courseId}
+        correct={correct}
+        questionCount={questions.length}
+        score={attemptScore(correct, questions.length)}
+        review={attemptReview(finished, questions, answers)}
+      />
+    );
   }
 
   // The list can shrink under the attempt when a refreshed download removed questions.
@@ -68,8 +79,9 @@ export function AssessmentView({ courseId }: { courseId: string }) {
     storing.current = true;
     setStoreFailed(false);
     try {
-      await storeFinishedAttempt(store, account, finishedAttempt(courseId, questions, answers, choices, Date.now));
-      setFinished(true);
+      const attempt = finishedAttempt(courseId, questions, answers, choices, Date.now);
+      await storeFinishedAttempt(store, account, attempt);
+      setFinished(attempt.result.answers);
     } catch (error) {
       // Nothing was stored: the student stays on the last question, is told, and may press again.
       console.error('storing the finished assessment failed:', error);

@@ -1,9 +1,10 @@
 import { useId } from 'preact/hooks';
 import { isDownloaded } from '../../course-downloaded';
 import { Link } from '../router/Link';
-import { assessmentPath, ROUTE_PATHS } from '../router/paths';
+import { assessmentPath, lessonPath, ROUTE_PATHS } from '../router/paths';
 import { ProgressBar } from '../widgets/ProgressBar';
 import { LessonRow, type LessonRowLesson } from './LessonRow';
+import { ConfirmStep } from './ConfirmStep';
 import './course-detail.css';
 
 // What the page shows of the course record.
@@ -28,6 +29,21 @@ export interface CourseDetailContentProps {
   // The line about media files the last downloads could not keep; null for none.
   unsavedMediaText: string | null;
   onDownload: () => void;
+  // The student's last opened lesson of the course, if it is still stored.
+  continueAt?: { lessonId: string; title: string } | undefined;
+  // "Uses 48 MB on this computer" once downloaded and counted.
+  storageText?: string | null;
+  // A download of this course runs on the page, started here or elsewhere, and its file n of m.
+  running?: boolean;
+  file?: { n: number; m: number } | null;
+  onCancel?: () => void;
+  asking?: 'remove' | 'room' | null;
+  // The room the system still allows, for the question before a download that may not fit.
+  freeText?: string;
+  removeFailed?: boolean;
+  onAskRemove?: () => void;
+  onConfirm?: () => void;
+  onDecline?: () => void;
 }
 
 function shown(value: string | number | null | undefined): string {
@@ -36,7 +52,8 @@ function shown(value: string | number | null | undefined): string {
 
 // The course page as the student sees it, from plain values.
 export function CourseDetailContent(props: CourseDetailContentProps) {
-  const { courseId, course, lessons, online, busy, percent, onDownload } = props;
+  const { courseId, course, lessons, online, percent, onDownload } = props;
+  const busy = props.busy || props.running === true;
   const downloaded = isDownloaded(course);
   const disabled = !online || busy;
   const offlineHintId = useId();
@@ -69,6 +86,14 @@ export function CourseDetailContent(props: CourseDetailContentProps) {
             <Link to={assessmentPath(courseId)} class="course-detail__button course-detail__button--filled">
               Start Assessment
             </Link>
+            <button type="button" class="course-detail__button course-detail__button--outline dim-when-disabled" disabled={busy} onClick={props.onAskRemove}>
+              Remove download
+            </button>
+            {props.continueAt ? (
+              <Link to={lessonPath(courseId, props.continueAt.lessonId)} class="continue-link">
+                Continue: {props.continueAt.title}
+              </Link>
+            ) : null}
             {/* Why "Re-sync" cannot be pressed, also for screen readers through the description. */}
             {online ? null : (
               <p class="course-detail__offline-hint" id={offlineHintId}>
@@ -82,12 +107,49 @@ export function CourseDetailContent(props: CourseDetailContentProps) {
           </button>
         )}
       </div>
+      {props.asking === 'remove' ? (
+        <ConfirmStep
+          question="Remove this course's download from this computer?"
+          detail="Your progress and results are kept, and work not yet sent to the school is kept and still sent at the next Sync. The lessons and their files can be downloaded again."
+          confirm="Remove download"
+          decline="Keep download"
+          onConfirm={props.onConfirm!}
+          onDecline={props.onDecline!}
+        />
+      ) : props.asking === 'room' ? (
+        <ConfirmStep
+          question="This course may not fit on this computer."
+          detail={`Only ${props.freeText} of space is left for downloads. Files that do not fit are not kept, and their lessons need a connection.`}
+          confirm="Download anyway"
+          decline="Not now"
+          onConfirm={props.onConfirm!}
+          onDecline={props.onDecline!}
+        />
+      ) : null}
+      {props.removeFailed ? (
+        <p class="course-detail__unsaved" role="alert">
+          The download could not be removed from this computer.
+        </p>
+      ) : null}
+      {downloaded && props.storageText ? <p class="course-detail__storage">{props.storageText}</p> : null}
       {downloaded && props.unsavedMediaText ? (
         <p class="course-detail__unsaved" role="status">
           {props.unsavedMediaText}
         </p>
       ) : null}
-      {busy ? <ProgressBar value={percent} label={'Downloading\u2026'} style={{ marginBottom: '1rem' }} /> : null}
+      {busy ? (
+        <div class="course-detail__download">
+          <ProgressBar value={percent} label={'Downloading\u2026'} />
+          <div class="course-detail__download-line">
+            <span>{props.file ? `File ${props.file.n} of ${props.file.m}` : null}</span>
+            {props.running ? (
+              <button type="button" class="course-detail__button course-detail__button--outline" onClick={props.onCancel}>
+                Cancel
+              </button>
+            ) : null}
+          </div>
+        </div>
+      ) : null}
       {lessons.length > 0 ? (
         <section class="course-detail__lessons" aria-labelledby="course-detail-lessons">
           <h3 class="course-detail__lessons-heading" id="course-detail-lessons">

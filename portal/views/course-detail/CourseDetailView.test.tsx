@@ -44,8 +44,23 @@ function controlledDownload() {
     calls,
     download: (courseId: string, onProgress?: DownloadProgress) => {
       calls.push(courseId);
-      model = new DownloadProgressModel({ figure: onProgress, record: progressStore.begin(courseId) });
-      return new Promise<CourseDownloadOutcome>((resolve, reject) => (settle = { resolve, reject }));
+      const publish = progressStore.begin(courseId);
+      const own = (model = new DownloadProgressModel({ figure: onProgress, record: publish }));
+      // Its end is told to the page-wide progress first, as the real download's is.
+      const end = (state: 'done' | 'failed') => publish({ ...own.read(), state, file: null });
+      return new Promise<CourseDownloadOutcome>(
+        (resolve, reject) =>
+          (settle = {
+            resolve: (outcome) => {
+              end('done');
+              resolve(outcome);
+            },
+            reject: (error) => {
+              end('failed');
+              reject(error);
+            },
+          }),
+      );
     },
     report: (figure: number) => act(() => model.milestone(figure)),
     move: (step: (model: DownloadProgressModel) => void) => act(() => step(model)),

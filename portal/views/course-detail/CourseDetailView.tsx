@@ -1,6 +1,12 @@
 import { useContext, useState } from 'preact/hooks';
+import { QueryCacheContext } from '../../data/query/query-cache-provider';
+import { courseMediaBytes, storageSize } from '../../data/removal/course-storage';
+import { removeCourseDownload } from '../../data/removal/remove-download';
+import { LOW_ROOM_BYTES, useStorageRoom } from '../../data/removal/storage-estimate';
+import { useLiveQuery } from '../../data/store/use-live-query';
 import { courseQueryKey, lessonsQueryKey, loadCourse, loadLessons } from '../../data/courses/course-detail-queries';
 import { downloadCourse } from '../../data/download/course-downloader';
+import { pageDownloads } from '../../data/download/running-downloads';
 import { useDownloadProgress } from '../../data/download/download-progress-store';
 import { unsavedMediaText } from '../../data/download/unsaved-media';
 import { courseCompletion, isLessonCompleted } from '../../data/progress/progress-figures';
@@ -16,6 +22,7 @@ import { useOnlineStatus } from '../online/online-status';
 import { CourseDetailContent } from './CourseDetailContent';
 import { runDownloadAction } from './download-action';
 import { useUnsavedMediaCount } from './use-unsaved-media';
+import { useContinueAt } from '../../data/last-opened/use-continue-at';
 
 const NO_LESSONS: Lesson[] = [];
 
@@ -46,10 +53,42 @@ export function CourseDetailView({ courseId, download = downloadCourse }: Course
   const lessonList = lessons.data ?? NO_LESSONS;
   const downloaded = isDownloaded(course.data);
   const unsaved = useUnsavedMediaCount(courseId, downloaded, downloads);
+  const continueAt = useContinueAt().get(courseId);
+  // What the student is being asked before a removal or a download that may not fit.
+  const [asking, setAsking] = useState<'remove' | 'room' | null>(null);
+  const [removeFailed, setRemoveFailed] = useState(false);
+  const room = useStorageRoom(downloads);
+  const used = useLiveQuery((reader) => (downloaded ? courseMediaBytes(reader, courseId) : undefined), [courseId, downloaded]).result;
+  const queryCache = useContext(QueryCacheContext);
 
-  const startDownload = () => {
+  const removeDownload = () => {
+    setAsking(null);
+    setRemoveFailed(false);
+    fireAndForget(
+      removeCourseDownload(store, account, courseId)
+        .then(async () => {
+          // The assessment must not offer the questions just removed from its cache.
+          queryCache?.invalidate((key) => key[1] === courseId && (key[0] === 'questions' || key[0] === 'answers-for-course'));
+          await course.refetch();
+          await lessons.refetch();
+        })
+        .catch((error: unknown) => {
+          setRemoveFailed(true);
+          throw error;
+        })
+        .finally(() => setDownloads((count) => count + 1)),
+      'removing the course download',
+    );
+  };
+
+  const startDownload = (checked = false) => {
     // The press handler checks again: the button may be pressed in the moment it turns disabled.
     if (busy) return;
+    setAsking(null);
+    if (!checked && !downloaded && room && room.free < LOW_ROOM_BYTES) {
+      setAsking('room');
+      return;
+    }
     fireAndForget(
       runDownloadAction({
         courseId,
@@ -75,7 +114,18 @@ export function CourseDetailView({ courseId, download = downloadCourse }: Course
       busy={busy}
       percent={progress?.figure ?? 0}
       unsavedMediaText={unsavedMediaText(unsaved)}
-      onDownload={startDownload}
+      onDownload={() => startDownload()}
+      running={progress?.state === 'running'}
+      file={progress?.state === 'running' ? progress.file : null}
+      onCancel={() => pageDownloads.cancel(courseId)}
+      continueAt={continueAt}
+      storageText={downloaded && used !== undefined ? `Uses ${storageSize(used)} on this computer` : null}
+      asking={asking}
+      freeText={room ? storageSize(room.free) : ''}
+      removeFailed={removeFailed}
+      onAskRemove={() => setAsking('remove')}
+      onConfirm={() => (asking === 'remove' ? removeDownload() : startDownload(true))}
+      onDecline={() => setAsking(null)}
     />
   );
 }

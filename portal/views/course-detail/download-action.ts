@@ -2,6 +2,7 @@
 // how it goes, and read the course and its lessons again.
 import type { DownloadProgress } from '../../data/download/course-downloader';
 import type { SyncStatusStore } from '../../data/sync/sync-status-store';
+import { DownloadCancelledError } from '../../data/download/running-downloads';
 
 export interface DownloadActionSteps {
   courseId: string;
@@ -29,9 +30,13 @@ export async function runDownloadAction(steps: DownloadActionSteps): Promise<voi
     // The page's bar follows the download's own progress; the sync status keeps its figure.
     await steps.download(courseId, (percent) => status.setDownloadProgress(percent));
   } catch (error) {
-    status.setError(messageOf(error));
-    status.setStatus('error');
+    // A cancel is the student's own choice, not a failure to report.
+    const cancelled = error instanceof DownloadCancelledError;
+    status.setError(cancelled ? null : messageOf(error));
+    status.setStatus(cancelled ? 'idle' : 'error');
     steps.setBusy(false);
+    // Records stored before the cancel make the course downloaded.
+    if (cancelled) await steps.refetchCourse().then(steps.refetchLessons);
     return;
   }
   status.setStatus('success');

@@ -12,6 +12,11 @@ export interface CourseListContentProps {
   isDownloaded: (courseId: string) => boolean;
   // Absent while none of the course's lessons is stored.
   progressOf: (courseId: string) => number | undefined;
+  // What the downloads take and what the system still allows; null where it cannot tell.
+  storageText?: string | null;
+  // The figure of the course's running download; undefined when none runs.
+  downloadingOf?: (courseId: string) => number | undefined;
+  continueAt?: (courseId: string) => { lessonId: string; title: string } | undefined;
 }
 
 const PLACEHOLDER_COUNT = 6;
@@ -81,9 +86,17 @@ export function CourseListContent(props: CourseListContentProps) {
       <h2 class="course-list__heading" id="course-list-heading">
         Available Courses
       </h2>
+      {props.storageText ? <p class="course-list__storage">{props.storageText}</p> : null}
       <div class="course-grid">
         {courses.map((course) => (
-          <CourseCard key={course.id} course={course} downloaded={isDownloaded(course.id)} progressPercent={progressOf(course.id)} />
+          <CourseCard
+            key={course.id}
+            course={course}
+            downloaded={isDownloaded(course.id)}
+            progressPercent={progressOf(course.id)}
+            continueAt={props.continueAt?.(course.id)}
+            downloading={props.downloadingOf?.(course.id)}
+          />
         ))}
       </div>
     </section>

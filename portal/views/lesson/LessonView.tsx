@@ -1,8 +1,11 @@
-import { useContext, useRef, useState } from 'preact/hooks';
+import { useContext, useEffect, useRef, useState } from 'preact/hooks';
 import { isLessonCompleted } from '../../data/progress/progress-figures';
 import { useProgressTracker } from '../../data/progress/progress-tracker';
 import { useQuery } from '../../data/query/use-query';
 import { useAccount } from '../../data/session/account-context';
+import { lessonsQueryKey, loadLessons } from '../../data/courses/course-detail-queries';
+import { rememberLastOpened } from '../../data/last-opened/last-opened';
+import { loadQuestions, questionsQueryKey } from '../../data/assessment/assessment-content';
 import { LocalStoreContext } from '../../data/store/page-store';
 import type { Lesson } from '../../data/store/schema';
 import { fireAndForget } from '../../fire-and-forget';
@@ -14,6 +17,7 @@ import { Link } from '../router/Link';
 import { mediaKindOf } from './media-kind';
 import { MediaPlayer } from './MediaPlayer';
 import { renderLessonContent } from './render-lesson-content';
+import { LessonSteps } from './LessonSteps';
 import './lesson.css';
 
 const DOCUMENT_GAP = { marginBottom: '1.5rem' };
@@ -93,6 +97,12 @@ export function LessonView({ courseId, lessonId }: { courseId: string; lessonId:
     queryFn: () => store.lessons.get(lessonId),
     enabled: lessonId !== '',
   });
+  // The course's lessons in order, the same cached list the course page shows.
+  const { data: lessons } = useQuery({ queryKey: lessonsQueryKey(courseId), queryFn: () => loadLessons(store, courseId), enabled: courseId !== '' });
+  const position = lessons?.findIndex((each) => each.id === lessonId) ?? -1;
+  const isLast = lessons !== undefined && position >= 0 && position === lessons.length - 1;
+  // Asked only on the last lesson, whether the assessment follows it.
+  const { data: questions } = useQuery({ queryKey: questionsQueryKey(courseId), queryFn: () => loadQuestions(store, courseId), enabled: isLast });
   const { progress, recordProgress } = useProgressTracker(courseId);
   const account = useAccount();
   const [recording, setRecording] = useState<Recording>('idle');
@@ -100,6 +110,10 @@ export function LessonView({ courseId, lessonId }: { courseId: string; lessonId:
   const saving = useRef(false);
   // Set once this page's own record is stored, before the live rows have been read again.
   const [recorded, setRecorded] = useState(false);
+  const lessonFound = lesson !== undefined;
+  useEffect(() => {
+    if (lessonFound && account && courseId !== '') fireAndForget(rememberLastOpened(store, account, courseId, lessonId), 'remembering the lesson opened');
+  }, [lessonFound, account, courseId, lessonId, store]);
   const completed = lesson !== undefined && courseId !== '' && (recorded || isLessonCompleted(progress, courseId, lesson.id));
 
   const markComplete = () => {
@@ -144,6 +158,15 @@ export function LessonView({ courseId, lessonId }: { courseId: string; lessonId:
         <LessonMedia key={key} url={url} title={lesson ? lesson.title : 'Document'} />
       ))}
       <CompleteButton completed={completed} recording={recording} onPress={markComplete} />
+      {position >= 0 ? (
+        <LessonSteps
+          courseId={courseId}
+          previous={lessons![position - 1]}
+          next={lessons![position + 1]}
+          assessment={isLast && (questions?.length ?? 0) > 0}
+          offerNext={recorded}
+        />
+      ) : null}
     </div>
   );
 }

@@ -1,4 +1,4 @@
-import { Component } from 'preact';
+import { Component, type ComponentChildren } from 'preact';
 import { ProgressBar } from '../widgets/ProgressBar';
 import { resultDate } from './result-date';
 
@@ -11,6 +11,10 @@ export interface ProgressCourseCardProps {
   // One row per lesson, with its latest figures.
   entries: readonly { id: number; topic: string; completionPercent: number; score: number }[];
   results: readonly { id: number; completedAt: number; score: number }[];
+  // The attempt whose review is open, if one of this course's is, and its review.
+  reviewing?: number | null;
+  review?: ComponentChildren;
+  onReview?: (resultId: number | null) => void;
 }
 
 type Entries = ProgressCourseCardProps['entries'];
@@ -41,20 +45,32 @@ class TopicRows extends Component<{ entries: Entries }> {
   }
 }
 
-class HistoryRows extends Component<{ results: Results }> {
-  override shouldComponentUpdate(next: { results: Results }): boolean {
-    return next.results !== this.props.results;
+type HistoryProps = Pick<ProgressCourseCardProps, 'results' | 'reviewing' | 'review' | 'onReview'>;
+
+class HistoryRows extends Component<HistoryProps> {
+  override shouldComponentUpdate(next: HistoryProps): boolean {
+    return next.results !== this.props.results || next.reviewing !== this.props.reviewing || next.review !== this.props.review;
   }
 
-  override render({ results }: { results: Results }) {
+  override render({ results, reviewing, review, onReview }: HistoryProps) {
     return (
       <div class="progress-card__section">
         <h4 class="progress-card__heading">Assessment History</h4>
         <ul class="progress-card__rows">
           {results.map((result) => (
-            <li key={result.id} class="progress-card__row">
-              <span>{resultDate(result.completedAt)}</span>
-              <span class="progress-card__score tabular-nums">{result.score}%</span>
+            <li key={result.id}>
+              <div class="progress-card__row">
+                <span>{resultDate(result.completedAt)}</span>
+                <span class="progress-card__result">
+                  <span class="progress-card__score tabular-nums">{result.score}%</span>
+                  {onReview ? (
+                    <button type="button" class="progress-card__review" aria-expanded={reviewing === result.id} onClick={() => onReview(reviewing === result.id ? null : result.id)}>
+                      Review
+                    </button>
+                  ) : null}
+                </span>
+              </div>
+              {reviewing === result.id ? review : null}
             </li>
           ))}
         </ul>
@@ -75,7 +91,7 @@ function FigureNote({ label, note }: { label: string; note: string }) {
 }
 
 // One downloaded course: its two figures, the recorded topics and the assessment attempts.
-export function ProgressCourseCard({ title, completion, avgScore, entries, results }: ProgressCourseCardProps) {
+export function ProgressCourseCard({ title, completion, avgScore, entries, results, ...history }: ProgressCourseCardProps) {
   return (
     <article class="progress-card">
       <h3 class="progress-card__title">{title}</h3>
@@ -84,7 +100,7 @@ export function ProgressCourseCard({ title, completion, avgScore, entries, resul
         {avgScore === undefined ? <FigureNote label="Avg Score" note="No attempts yet" /> : <ProgressBar label="Avg Score" value={avgScore} />}
       </div>
       {entries.length > 0 ? <TopicRows entries={entries} /> : null}
-      {results.length > 0 ? <HistoryRows results={results} /> : null}
+      {results.length > 0 ? <HistoryRows results={results} {...history} /> : null}
     </article>
   );
 }

@@ -38,7 +38,7 @@ function card(title: string) {
   const rows = (section: string) => {
     const sectionHeading = within(box).queryByRole('heading', { name: section, level: 4 });
     if (!sectionHeading) return null;
-    return [...sectionHeading.parentElement!.querySelectorAll('li')].map((row) => [...row.children].map((part) => part.textContent));
+    return [...sectionHeading.parentElement!.querySelectorAll('.progress-card__row')].map((row) => [...row.children].map((part) => (part.querySelector('.progress-card__score') ?? part).textContent));
   };
   return { completion: bar('Completion'), avgScore: bar('Avg Score'), topics: rows('Topics'), history: rows('Assessment History') };
 }

@@ -1,7 +1,8 @@
-import { useMemo } from 'preact/hooks';
+import { useMemo, useState } from 'preact/hooks';
 import { groupByCourse, overviewOfGroups, topicsByCourse } from '../../data/progress/progress-overview';
 import { useProgressLists } from '../../data/progress/progress-lists';
 import { ProgressCourseCard } from './ProgressCourseCard';
+import { ResultReview } from './ResultReview';
 import './progress.css';
 
 // The progress overview ("/progress"): everything is computed again from the live lists
@@ -12,6 +13,9 @@ export function ProgressView() {
   const progressByCourse = useMemo(() => groupByCourse(progress), [progress]);
   const topics = useMemo(() => topicsByCourse(progressByCourse), [progressByCourse]);
   const resultsByCourse = useMemo(() => groupByCourse(results), [results]);
+  // The attempt whose review is open; one at a time.
+  const [reviewing, setReviewing] = useState<number | null>(null);
+  const reviewed = reviewing === null ? undefined : results.find((result) => result.id === reviewing);
   const shown = overviewOfGroups(courses, lessonIdsByCourse, { progressByCourse, topicsByCourse: topics, resultsByCourse });
   return (
     <div class="progress-view">
@@ -28,6 +32,9 @@ export function ProgressView() {
               avgScore={item.avgScore}
               entries={item.topics}
               results={item.results}
+              reviewing={reviewed?.courseId === item.course.id ? reviewing : null}
+              review={reviewed?.courseId === item.course.id ? <ResultReview courseId={reviewed.courseId} answers={reviewed.answers} /> : null}
+              onReview={setReviewing}
             />
           ))}
         </div>
