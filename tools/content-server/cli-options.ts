@@ -1,3 +1,4 @@
+import { BIG_COURSE_LESSONS } from './sample-data/big-course';
 import { DEFAULT_PORT } from './server';
 
 export interface CliOptions {
@@ -11,6 +12,8 @@ export interface CliOptions {
   demoAccountFile?: string;
   /** The same for the second demo account. */
   secondDemoAccountFile?: string;
+  /** Lessons of the generated big course; absent without it. */
+  bigCourseLessons?: number;
 }
 
 export const USAGE = `Usage: start.sh [options]
@@ -24,6 +27,8 @@ Options:
   --media-dir DIR       folder for the generated demo media (default DIR/media of --data-dir)
   --no-controls         do not serve the /__control test routes
   --quiet               no line per request
+  --big-course[=N]      add a generated course of N lessons (default ${BIG_COURSE_LESSONS}: 20,000
+                        questions, 80,000 answers, a 14.6 MB bundle) to the first student's list
   --demo-account FILE   the demo account setting to print at start
   --second-demo-account FILE  the second demo account's setting to print at start
   --print-cert-path     make the certificate if needed, print its path and exit
@@ -69,6 +74,12 @@ export function parseCliOptions(args: readonly string[]): CliOptions {
       case '--quiet':
         options.quiet = true;
         break;
+      case '--big-course': {
+        const text = inlineValue ?? String(BIG_COURSE_LESSONS);
+        if (!/^\d{1,6}$/.test(text) || Number(text) < 1) throw new UsageError(`--big-course takes a number of lessons from 1, got ${JSON.stringify(text)}`);
+        options.bigCourseLessons = Number(text);
+        break;
+      }
       case '--print-cert-path':
         options.command = 'print-cert-path';
         break;
@@ -85,7 +96,7 @@ export function parseCliOptions(args: readonly string[]): CliOptions {
       default:
         throw new UsageError(`unknown option ${JSON.stringify(arg)}`);
     }
-    if (inlineValue !== undefined && !['--port', '--data-dir', '--media-dir', '--demo-account', '--second-demo-account'].includes(name)) throw new UsageError(`${name} takes no value`);
+    if (inlineValue !== undefined && !['--port', '--data-dir', '--media-dir', '--demo-account', '--second-demo-account', '--big-course'].includes(name)) throw new UsageError(`${name} takes no value`);
   }
   return options;
 }

@@ -49,6 +49,7 @@ export async function main(args: readonly string[]): Promise<number> {
     ...(options.dataDir ? { dataDir: options.dataDir } : {}),
     ...(options.mediaDir ? { mediaDir: options.mediaDir } : {}),
     controls: options.controls,
+    ...(options.bigCourseLessons === undefined ? {} : { bigCourseLessons: options.bigCourseLessons }),
     ...(options.quiet ? {} : { log: (line: string) => process.stdout.write(`${line}\n`) }),
   });
 

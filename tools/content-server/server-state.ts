@@ -1,6 +1,7 @@
 import { RequestLog } from './request-log';
 import { BehaviourTable, RouteControls } from './route-controls';
 import { accounts, sampleCourses, thumbnails } from './sample-data';
+import { bigCourse } from './sample-data/big-course';
 import { Sessions } from './sessions';
 import { Stalls } from './stalls';
 import { Uploads } from './uploads';
@@ -15,13 +16,17 @@ export class ContentServerState {
   readonly log = new RequestLog();
   readonly uploads = new Uploads();
   readonly sessions: Sessions;
-  readonly accounts: readonly Account[] = accounts;
-  readonly courses: ReadonlyMap<string, SampleCourse> = new Map(sampleCourses.map((sample) => [sample.course.id, sample]));
+  readonly accounts: readonly Account[];
+  readonly courses: ReadonlyMap<string, SampleCourse>;
   readonly thumbnails: ReadonlyMap<string, string> = thumbnails;
   private courseListOverride: string[] | undefined;
 
-  constructor(sessions: Sessions = new Sessions()) {
+  /** With bigCourseLessons, the generated big course (sample-data/big-course.ts) of that many lessons ends the first student's list. */
+  constructor(sessions: Sessions = new Sessions(), options: { bigCourseLessons?: number } = {}) {
     this.sessions = sessions;
+    const big = options.bigCourseLessons === undefined ? undefined : bigCourse(options.bigCourseLessons);
+    this.courses = new Map([...sampleCourses, ...(big ? [big] : [])].map((sample) => [sample.course.id, sample]));
+    this.accounts = big ? accounts.map((account, index) => (index === 0 ? { ...account, courseIds: [...account.courseIds, big.course.id] } : account)) : accounts;
     for (const account of this.accounts) {
       for (const id of account.courseIds) if (!this.courses.has(id)) throw new Error(`account ${account.email} lists unknown course ${id}`);
     }

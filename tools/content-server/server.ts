@@ -36,6 +36,8 @@ export interface ContentServerOptions {
   extraOrigins?: string[];
   /** One line per request and per notable event (sign-ins, uploads). */
   log?: (line: string) => void;
+  /** Adds the generated big course with this many lessons (5,000 for the full size) to the first demo student's list. */
+  bigCourseLessons?: number;
 }
 
 export interface RunningContentServer {
@@ -97,7 +99,7 @@ export async function startContentServer(options: ContentServerOptions = {}): Pr
   if (!Number.isInteger(requestedPort) || requestedPort < 0 || requestedPort > 65535) throw new Error(`invalid port ${requestedPort}`);
   const dataDir = options.dataDir ?? defaultDataDir();
   const certificate = await ensureCertificate(dataDir);
-  const state = new ContentServerState(new Sessions(join(dataDir, 'sessions.json')));
+  const state = new ContentServerState(new Sessions(join(dataDir, 'sessions.json')), options.bigCourseLessons === undefined ? {} : { bigCourseLessons: options.bigCourseLessons });
   const media = ensureDemoMedia(options.mediaDir ?? join(dataDir, 'media'));
   // Nobody may be waiting yet; the failure is reported to each media request and by the CLI.
   media.catch(() => {});
