@@ -65,9 +65,7 @@ export class Table<N extends TableName> {
       const store = transaction.objectStore(this.name);
       if (rows.length >= WHOLE_TABLE_THRESHOLD) {
         transaction.changes.markWholeTable(this.name);
-        let last: IDBRequest<IDBValidKey> | undefined;
-        for (const row of rows) last = store.put(row);
-        await transaction.request(last as IDBRequest<IDBValidKey>, 'write');
+        await putInChunks(transaction, store, rows);
         return;
       }
       const keys = await Promise.all(rows.map((row) => transaction.request(store.put(row), 'write')));
@@ -85,6 +83,20 @@ export class Table<N extends TableName> {
       if (before === undefined) return;
       await transaction.request(store.delete(key), 'write');
       transaction.changes.recordDelete(this.name, key, before as unknown as Fields);
+    });
+  }
+
+  // The primary keys of the records whose field (the primary key or an index) lies from lower
+  // to upper, both included: which records there are, without reading the records themselves.
+  primaryKeysBetween<F extends QueryableField<N>>(field: F, lower: QueryValue<N, F>, upper: QueryValue<N, F>): Promise<PrimaryKeyOf<N>[]> {
+    return this.context.run(this.name, 'readonly', async (transaction) => {
+      requireKey(lower, `primaryKeysBetween on "${this.name}.${field}"`);
+      requireKey(upper, `primaryKeysBetween on "${this.name}.${field}"`);
+      if (compareKeys(lower, upper) > 0) return [];
+      this.context.readSet?.range(this.name, field, lower, upper);
+      const store = transaction.objectStore(this.name);
+      const source = field === this.shape.primaryKey ? store : store.index(field);
+      return transaction.request(source.getAllKeys(IDBKeyRange.bound(lower, upper)), 'read') as Promise<PrimaryKeyOf<N>[]>;
     });
   }
 
@@ -234,6 +246,42 @@ export class Selection<N extends TableName> {
     if (readSet) readSet.keys(this.table, rows.map((row) => (row as unknown as Fields)[this.shape.primaryKey] as StoreKey));
     return this.test ? rows.filter(this.test) : rows;
   }
+}
+
+// Each put copies its record on the page's thread: a course of 100,000 records placed at
+// once would hold the page for seconds. Chunks are placed from the success callback of an
+// earlier chunk's last put (where the transaction is still active), so the page gets a turn
+// between chunks; two chunks stay in flight so that the database never waits for the page.
+export const PUT_CHUNK_SIZE = 1_000;
+const CHUNKS_IN_FLIGHT = 2;
+
+function putInChunks(transaction: NativeTransaction, store: IDBObjectStore, rows: readonly unknown[]): Promise<void> {
+  return new Promise<void>((resolve, reject) => {
+    let next = 0;
+    let inFlight = 0;
+    const placeChunk = (): void => {
+      const end = Math.min(next + PUT_CHUNK_SIZE, rows.length);
+      let last: IDBRequest<IDBValidKey> | undefined;
+      for (; next < end; next++) last = store.put(rows[next]);
+      inFlight += 1;
+      transaction.request(last as IDBRequest<IDBValidKey>, 'write').then(() => {
+        inFlight -= 1;
+        if (next < rows.length) guarded(placeChunk);
+        else if (inFlight === 0) resolve();
+      }, reject);
+    };
+    // A record the platform cannot copy throws at its put.
+    const guarded = (place: () => void) => {
+      try {
+        place();
+      } catch (error) {
+        reject(error);
+      }
+    };
+    guarded(() => {
+      for (let chunk = 0; chunk < CHUNKS_IN_FLIGHT && next < rows.length; chunk++) placeChunk();
+    });
+  });
 }
 
 // At or above this many keys, a primary-key anyOf considers reading their whole range.
