@@ -481,7 +481,7 @@ describe('a large course', () => {
     await download();
     const smaller = big();
     const dropped = smaller.questions.splice(10, 1)[0]!;
-    smaller.answers = smaller.answers.filter((answer) => answer.questionId !== dropped.id || answer.id.endsWith('-a'));
+    smaller.answers = smaller.answers.filter((answer) => answer.questionId !== dropped.id || String(answer.id).endsWith('-a'));
     serve(smaller);
     await download();
     expect(await store.questions.get(dropped.id as string)).toBeUndefined();
