@@ -5,6 +5,7 @@ import { WHOLE_TABLE_THRESHOLD } from './change-set';
 import { compareKeys, describeValue, isValidKey, keyIdentity, type StoreKey } from './keys';
 import type { NativeTransaction } from './native-transaction';
 import type { OperationContext } from './operation-context';
+import { indexValueOf } from './index-value';
 import { sameValue } from './same-value';
 import {
   findIndex,
@@ -239,6 +240,21 @@ export class Selection<N extends TableName> {
       const wanted = new Set(values.map(keyIdentity));
       const range = await transaction.request<RowOf<N>[]>(source.getAll(KeyRange.bound(values[0], values[values.length - 1])), 'read');
       rows = range.filter((row) => wanted.has(keyIdentity((row as unknown as Fields)[this.shape.primaryKey] as StoreKey)));
+    } else if (KeyRange && !primary && values.length >= DENSE_KEY_LIST) {
+      // Many index values (the choices of a whole course's questions): a read per group of
+      // neighbouring values, keeping the wanted ones. One request per value would place
+      // thousands at once; one read of everything would copy it all onto the page in one go.
+      const index = findIndex(this.shape, this.field)!;
+      const wanted = new Set(values.map(keyIdentity));
+      const groups: Promise<RowOf<N>[]>[] = [];
+      for (let start = 0; start < values.length; start += ANY_OF_GROUP) {
+        const last = values[Math.min(start + ANY_OF_GROUP, values.length) - 1] as StoreKey;
+        groups.push(transaction.request<RowOf<N>[]>(source.getAll(KeyRange.bound(values[start], last)), 'read'));
+      }
+      rows = (await Promise.all(groups)).flat().filter((row) => {
+        const value = indexValueOf(row as unknown as Fields, index);
+        return value !== undefined && wanted.has(keyIdentity(value));
+      });
     } else {
       const parts = await Promise.all(values.map((value) => transaction.request<RowOf<N>[]>(source.getAll(value), 'read')));
       rows = parts.length === 1 ? (parts[0] as RowOf<N>[]) : parts.flat();
@@ -249,10 +265,12 @@ export class Selection<N extends TableName> {
 }
 
 // Each put copies its record on the page's thread: a course of 100,000 records placed at
-// once would hold the page for seconds. Chunks are placed from the success callback of an
-// earlier chunk's last put (where the transaction is still active), so the page gets a turn
-// between chunks; two chunks stay in flight so that the database never waits for the page.
+// once would hold the page for seconds. Puts are placed in chunks of at most PUT_TURN_MS,
+// each from the success callback of an earlier chunk's last put (where the transaction is
+// still active), so the page gets a turn between chunks; two chunks stay in flight so that
+// the database never waits for the page.
 export const PUT_CHUNK_SIZE = 1_000;
+const PUT_TURN_MS = 25;
 const CHUNKS_IN_FLIGHT = 2;
 
 function putInChunks(transaction: NativeTransaction, store: IDBObjectStore, rows: readonly unknown[]): Promise<void> {
@@ -260,11 +278,13 @@ function putInChunks(transaction: NativeTransaction, store: IDBObjectStore, rows
     let next = 0;
     let inFlight = 0;
     const placeChunk = (): void => {
+      const started = performance.now();
       const end = Math.min(next + PUT_CHUNK_SIZE, rows.length);
       let last: IDBRequest<IDBValidKey> | undefined;
-      for (; next < end; next++) last = store.put(rows[next]);
+      do last = store.put(rows[next++]);
+      while (next < end && (next % 64 !== 0 || performance.now() - started < PUT_TURN_MS));
       inFlight += 1;
-      transaction.request(last as IDBRequest<IDBValidKey>, 'write').then(() => {
+      transaction.request(last, 'write').then(() => {
         inFlight -= 1;
         if (next < rows.length) guarded(placeChunk);
         else if (inFlight === 0) resolve();
@@ -284,8 +304,10 @@ function putInChunks(transaction: NativeTransaction, store: IDBObjectStore, rows
   });
 }
 
-// At or above this many keys, a primary-key anyOf considers reading their whole range.
+// At or above this many keys, a primary-key anyOf considers reading their whole range, and
+// an index anyOf reads ranges of ANY_OF_GROUP values.
 const DENSE_KEY_LIST = 64;
+const ANY_OF_GROUP = 500;
 
 function requireKey(value: unknown, operation: string): asserts value is StoreKey {
   if (!isValidKey(value)) throw new StoreError(`${operation} needs a valid key, got ${describeValue(value)}`);

@@ -1,4 +1,4 @@
-import { useContext, useState } from 'preact/hooks';
+import { useContext, useMemo, useState } from 'preact/hooks';
 import { courseQueryKey, lessonsQueryKey, loadCourse, loadLessons } from '../../data/courses/course-detail-queries';
 import { downloadCourse } from '../../data/download/course-downloader';
 import { useDownloadProgress } from '../../data/download/download-progress-store';
@@ -44,6 +44,9 @@ export function CourseDetailView({ courseId, download = downloadCourse }: Course
   const { progress: completions } = useProgressTracker(courseId);
 
   const lessonList = lessons.data ?? NO_LESSONS;
+  // Looked up once per lesson: a course of thousands of lessons would otherwise go through
+  // every progress record for each of them.
+  const completed = useMemo(() => new Set(completions.filter((row) => isLessonCompleted([row], courseId, row.lessonId)).map((row) => row.lessonId)), [completions, courseId]);
   const downloaded = isDownloaded(course.data);
   const unsaved = useUnsavedMediaCount(courseId, downloaded, downloads);
 
@@ -69,7 +72,7 @@ export function CourseDetailView({ courseId, download = downloadCourse }: Course
       courseId={courseId}
       course={course.data}
       lessons={lessonList}
-      isCompleted={(lessonId) => isLessonCompleted(completions, courseId, lessonId)}
+      isCompleted={(lessonId) => completed.has(lessonId)}
       overallProgress={courseCompletion(lessonList.map((lesson) => lesson.id), completions, courseId)}
       online={online}
       busy={busy}
