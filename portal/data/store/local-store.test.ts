@@ -238,7 +238,7 @@ describe('keys and records', () => {
   });
 });
 
-describe('large writes', () => {
+describe('large reads and writes', () => {
   // Past one chunk of puts, each chunk placed from an earlier chunk's callback.
   const COUNT = PUT_CHUNK_SIZE * 2 + 7;
   const many = (questionId: string) => Array.from({ length: COUNT }, (_, i) => answer(`a${String(i).padStart(5, '0')}`, questionId));
@@ -262,6 +262,20 @@ describe('large writes', () => {
     ).rejects.toThrow();
     expect((await rawRead(factory, 'answers')).filter((row) => (row as { questionId: string }).questionId === 'q2')).toEqual([]);
     expect(await store.courses.get('c2')).toBeUndefined();
+  });
+
+  test('reads of many records under one value, or of many values, find exactly theirs in order among interleaved others', async () => {
+    const { store } = freshStore();
+    // Answers of q1 and q2 alternate by id; q1 has more than one group of reads.
+    const rows = Array.from({ length: 2_600 }, (_, i) => answer(`a${String(i).padStart(5, '0')}`, i % 2 === 0 ? 'q1' : 'q2'));
+    const questions = Array.from({ length: 130 }, (_, i) => `m${String(i).padStart(3, '0')}`);
+    // Two answers per wanted question, and one of a question in between that is not wanted.
+    rows.push(...questions.flatMap((q) => [answer(`${q}-b`, q), answer(`${q}-a`, q), answer(`${q}-z`, `${q}x`)]));
+    await store.answers.bulkPut(rows);
+    const q1 = await store.answers.where('questionId').equals('q1').toArray();
+    expect(q1.map((row) => row.id)).toEqual(rows.filter((row) => row.questionId === 'q1').map((row) => row.id));
+    const many = await store.answers.where('questionId').anyOf([...questions].reverse()).toArray();
+    expect(many.map((row) => row.id)).toEqual(questions.flatMap((q) => [`${q}-a`, `${q}-b`]));
   });
 
   test('primaryKeysBetween gives the ids filed under a value or a range of an index, without the records', async () => {

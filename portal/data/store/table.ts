@@ -255,6 +255,22 @@ export class Selection<N extends TableName> {
         const value = indexValueOf(row as unknown as Fields, index);
         return value !== undefined && wanted.has(keyIdentity(value));
       });
+    } else if (KeyRange && !primary && values.length === 1 && (await transaction.request<number>(source.count(values[0]), 'read')) > READ_GROUP) {
+      // Thousands of records under one value (a big course's lessons or questions): their keys
+      // first, then the records in groups of neighbouring keys, each copied onto the page in a
+      // turn of its own instead of all in one.
+      const index = findIndex(this.shape, this.field)!;
+      const wanted = keyIdentity(values[0] as StoreKey);
+      const keys = await transaction.request<IDBValidKey[]>(source.getAllKeys(values[0]), 'read');
+      const groups: Promise<RowOf<N>[]>[] = [];
+      for (let start = 0; start < keys.length; start += READ_GROUP) {
+        const range = KeyRange.bound(keys[start], keys[Math.min(start + READ_GROUP, keys.length) - 1]);
+        groups.push(transaction.request<RowOf<N>[]>(store.getAll(range), 'read'));
+      }
+      rows = (await Promise.all(groups)).flat().filter((row) => {
+        const value = indexValueOf(row as unknown as Fields, index);
+        return value !== undefined && keyIdentity(value) === wanted;
+      });
     } else {
       const parts = await Promise.all(values.map((value) => transaction.request<RowOf<N>[]>(source.getAll(value), 'read')));
       rows = parts.length === 1 ? (parts[0] as RowOf<N>[]) : parts.flat();
@@ -308,6 +324,8 @@ function putInChunks(transaction: NativeTransaction, store: IDBObjectStore, rows
 // an index anyOf reads ranges of ANY_OF_GROUP values.
 const DENSE_KEY_LIST = 64;
 const ANY_OF_GROUP = 500;
+// Past this many records under one index value, they are read in groups of this many.
+const READ_GROUP = 1_000;
 
 function requireKey(value: unknown, operation: string): asserts value is StoreKey {
   if (!isValidKey(value)) throw new StoreError(`${operation} needs a valid key, got ${describeValue(value)}`);
