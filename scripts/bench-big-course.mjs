@@ -97,7 +97,7 @@ say(`/usr/bin/chromium, on-disk profile, big course of ${lessons} lessons, ${rep
 const longest = { download: [], sync: [], page: [], assessment: [] };
 const collect = (name) => async (side, { warmUp }) => {
   const result = await measure(name, side, [BIG], name === 'sync' ? [BIG] : []);
-  say(`  ${name} ${side}: ${result.ms.toFixed(0)} ms, longest task ${result.longestTaskMs.toFixed(0)} ms${warmUp ? ' (warm-up)' : ''} [${result.tasks}]`);
+  say(`  ${name} ${side}: ${result.ms.toFixed(0)} ms, longest task ${result.longestTaskMs.toFixed(0)} ms${warmUp ? ' (warm-up)' : ''}`);
   if (side === 'portal' && !warmUp) longest[name].push(result.longestTaskMs);
   return result.ms;
 };

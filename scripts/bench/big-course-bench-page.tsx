@@ -46,8 +46,7 @@ async function measured(work: () => Promise<void>, settleMs = 300): Promise<Meas
   await pause(settleMs);
   await frame();
   const longest = longTasks.filter((entry) => entry.startTime >= start).reduce((most, entry) => Math.max(most, entry.duration), 0);
-  const tasks = longTasks.filter((entry) => entry.startTime >= start).map((entry) => `${(entry.startTime - start).toFixed(0)}+${entry.duration.toFixed(0)}`).join(' ');
-  return { ms, longestTaskMs: longest, tasks } as Measured;
+  return { ms, longestTaskMs: longest };
 }
 
 const store = new LocalStore();

@@ -51,12 +51,15 @@ export interface FirstQuestion {
 }
 
 export async function loadFirstQuestion(store: LocalStore, courseId: string): Promise<FirstQuestion> {
-  // Ids only, in ascending order: the first is the first question.
-  const ids = await store.questions.primaryKeysBetween('courseId', courseId, courseId);
-  const first = ids[0];
+  // The lowest id is the first question.
+  const [first] = await store.questions.primaryKeysBetween('courseId', courseId, courseId, 1);
   if (first === undefined) return { questionCount: 0, question: undefined, answers: [] };
-  const [question, answers] = await Promise.all([store.questions.get(first), store.answers.where('questionId').equals(first).toArray()]);
-  return { questionCount: ids.length, question, answers };
+  const [questionCount, question, answers] = await Promise.all([
+    store.questions.countBetween('courseId', courseId, courseId),
+    store.questions.get(first),
+    store.answers.where('questionId').equals(first).toArray(),
+  ]);
+  return { questionCount, question, answers };
 }
 
 export interface AssessmentContent {

@@ -285,6 +285,9 @@ describe('large reads and writes', () => {
     expect(await store.answers.primaryKeysBetween('questionId', 'q1', 'q3')).toEqual(['a1', 'a3', 'a2']);
     expect(await store.answers.primaryKeysBetween('questionId', 'q3', 'q1')).toEqual([]);
     expect(await store.answers.primaryKeysBetween('id', 'a2', 'a4')).toEqual(['a2', 'a3', 'a4']);
+    expect(await store.answers.primaryKeysBetween('questionId', 'q1', 'q9', 2)).toEqual(['a1', 'a3']);
+    expect(await store.answers.countBetween('questionId', 'q2', 'q9')).toBe(3);
+    expect(await store.answers.countBetween('questionId', 'q9', 'q2')).toBe(0);
   });
 });
 

@@ -88,16 +88,25 @@ export class Table<N extends TableName> {
   }
 
   // The primary keys of the records whose field (the primary key or an index) lies from lower
-  // to upper, both included: which records there are, without reading the records themselves.
-  primaryKeysBetween<F extends QueryableField<N>>(field: F, lower: QueryValue<N, F>, upper: QueryValue<N, F>): Promise<PrimaryKeyOf<N>[]> {
+  // to upper, both included, in the field's order: which records there are, without reading
+  // the records themselves. With `limit`, only the first so many.
+  primaryKeysBetween<F extends QueryableField<N>>(field: F, lower: QueryValue<N, F>, upper: QueryValue<N, F>, limit?: number): Promise<PrimaryKeyOf<N>[]> {
+    return this.keyRangeRead(field, lower, upper, [], (source, range) => source.getAllKeys(range, limit)) as Promise<PrimaryKeyOf<N>[]>;
+  }
+
+  // How many records primaryKeysBetween would give without a limit.
+  countBetween<F extends QueryableField<N>>(field: F, lower: QueryValue<N, F>, upper: QueryValue<N, F>): Promise<number> {
+    return this.keyRangeRead(field, lower, upper, 0, (source, range) => source.count(range));
+  }
+
+  private keyRangeRead<F extends QueryableField<N>, T>(field: F, lower: QueryValue<N, F>, upper: QueryValue<N, F>, none: T, read: (source: IDBObjectStore | IDBIndex, range: IDBKeyRange) => IDBRequest<T>): Promise<T> {
     return this.context.run(this.name, 'readonly', async (transaction) => {
-      requireKey(lower, `primaryKeysBetween on "${this.name}.${field}"`);
-      requireKey(upper, `primaryKeysBetween on "${this.name}.${field}"`);
-      if (compareKeys(lower, upper) > 0) return [];
+      requireKey(lower, `a key range read on "${this.name}.${field}"`);
+      requireKey(upper, `a key range read on "${this.name}.${field}"`);
+      if (compareKeys(lower, upper) > 0) return none;
       this.context.readSet?.range(this.name, field, lower, upper);
       const store = transaction.objectStore(this.name);
-      const source = field === this.shape.primaryKey ? store : store.index(field);
-      return transaction.request(source.getAllKeys(IDBKeyRange.bound(lower, upper)), 'read') as Promise<PrimaryKeyOf<N>[]>;
+      return transaction.request(read(field === this.shape.primaryKey ? store : store.index(field), IDBKeyRange.bound(lower, upper)), 'read');
     });
   }
 
