@@ -15,7 +15,7 @@ import { captureSession, isCurrentSession, SessionEndedError, type SessionAccoun
 import type { CourseDownload } from '../store/schema';
 import { checkingBundle, skippedRecordLine, type CheckedBundle } from '../server/server-records';
 import type { TransactionTables } from '../store/transaction';
-import { answerRecord, bundleMediaList, courseRecord, lessonRecord, questionRecord, staleRecords, type StoredCourseContent } from './bundle-records';
+import { bundleMediaList, courseRecord, lessonRecord, questionRecord, staleRecords, type StoredCourseContent } from './bundle-records';
 import type { ReceivedBytes } from '../media/media-request';
 import { BUNDLE_RECEIVED, BUNDLE_REQUESTED, RECORDS_STORED } from './download-figures';
 import { DownloadProgressModel } from './download-progress';
@@ -115,7 +115,6 @@ async function downloadSteps(deps: CourseDownloadDependencies, session: SessionA
   const downloadTime = deps.now();
   const lessons = await runInTurns(mappingInSteps(bundle.lessons, (lesson) => lessonRecord(lesson, deps.resolveMediaUrl, deps.now())));
   const questions = await runInTurns(mappingInSteps(bundle.questions, (question) => questionRecord(question, deps.resolveMediaUrl)));
-  const answers = await runInTurns(mappingInSteps(bundle.answers, answerRecord));
 
   await deps.store.transaction(COURSE_TABLES, async (tables) => {
     // Checked inside the transaction: it may have waited for others to end.
@@ -128,7 +127,8 @@ async function downloadSteps(deps: CourseDownloadDependencies, session: SessionA
     const before = await storedCourseContent(tables, courseId, bundle);
     await tables.lessons.bulkPut(lessons);
     await tables.questions.bulkPut(questions);
-    await tables.answers.bulkPut(answers);
+    // Checking made each answer a record of its own, stored as it is.
+    await tables.answers.bulkPut(bundle.answers);
     // What the server no longer sends goes, in the same transaction: the course is either as
     // it was or wholly as the server sent it. Progress records, results and media stay.
     const stale = staleRecords(before, bundle);
