@@ -10,6 +10,7 @@
 //     repetitions  rounds per comparison (default 5, quick 2)
 //     lessons      size of the big course (default 5000)
 //     --rows       prints JSON rows for scripts/bench.sh (progress on stderr)
+//     --phases=download,sync,views  only these (all by default)
 import { build } from 'esbuild';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
@@ -23,7 +24,6 @@ import { bundleBenchPage, launchBenchBrowser, waitForQuietBrowser } from './benc
 const { asRows, quick, counts, say } = benchOptions();
 const repetitions = counts[0] ?? (quick ? 2 : 5);
 const lessons = counts[1] ?? 5_000;
-// --phases=download,sync,views runs only those (all by default); rows then cover only them.
 const phases = (process.argv.find((arg) => arg.startsWith('--phases='))?.slice(9) ?? 'download,sync,views').split(',');
 const BIG = '90';
 const SMALL = '7';
