@@ -4,7 +4,8 @@
 #
 # The demo build lives in build/demo: it alone trusts the demo server's self-signed
 # certificate, the ordinary build in build/ trusts nothing of the kind.
-# QUILLORN_DEMO_PORT picks another port for the server (default 8443).
+# QUILLORN_DEMO_PORT picks another port for the server (default 8443). Arguments go to the
+# server: `scripts/run-demo.sh --big-course` adds the generated 5,000-lesson course.
 #
 # The first run builds for about a minute and the server makes its sample media (PDFs, video,
 # audio, pictures) meanwhile; later runs reuse both. The app opens a window, so it needs a

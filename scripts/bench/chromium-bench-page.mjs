@@ -45,7 +45,7 @@ const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 // Waits until the browser's processes together use under 5% of one core for two seconds in a
 // row (its database has finished compacting what the page wrote), or a minute has passed.
 const QUIET_SHARE = 0.05;
-async function waitForQuietBrowser() {
+export async function waitForQuietBrowser() {
   const deadline = Date.now() + 60_000;
   let quietSeconds = 0;
   let before = childrenCpuMilliseconds();

@@ -1,7 +1,10 @@
 // Small records and a fresh in-memory store for the data layer's unit tests.
-import { IDBFactory } from 'fake-indexeddb';
+import { IDBFactory, IDBKeyRange as FakeKeyRange } from 'fake-indexeddb';
 import { LocalStore } from '../../portal/data/store/local-store';
 import type { Answer, AssessmentResult, Course, CourseDownload, Lesson, ProgressRecord } from '../../portal/data/store/schema';
+
+// Key ranges are a global of the page, as they are in every browser.
+(globalThis as { IDBKeyRange?: unknown }).IDBKeyRange ??= FakeKeyRange;
 
 export function freshStore(): { store: LocalStore; factory: IDBFactory } {
   const factory = new IDBFactory();

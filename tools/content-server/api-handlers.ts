@@ -3,7 +3,7 @@ import { errorReply, jsonReply, type Reply } from './http-reply';
 import { verifyPassword } from './password-hash';
 import { bundleOf, courseItemOf } from './sample-data';
 import type { ContentServerState } from './server-state';
-import type { Account, PublicUser } from './wire-types';
+import type { Account, PublicUser, SampleCourse } from './wire-types';
 
 export type RequestBody = { kind: 'none' } | { kind: 'json'; value: unknown } | { kind: 'not-json'; text: string };
 
@@ -67,6 +67,17 @@ function upload(context: ApiContext, account: Account, kind: 'progress' | 'asses
   return jsonReply(200, { data: { received: records.length } });
 }
 
+// The sample courses never change while the server runs: each bundle is built and written
+// out once per origin (the big course's takes most of a second).
+const bundleReplies = new WeakMap<SampleCourse, { origin: string; reply: Reply }>();
+function bundleReply(sample: SampleCourse, origin: string): Reply {
+  const held = bundleReplies.get(sample);
+  if (held?.origin === origin) return { ...held.reply, headers: { ...held.reply.headers } };
+  const reply = jsonReply(200, { data: bundleOf(sample, origin) });
+  bundleReplies.set(sample, { origin, reply });
+  return { ...reply, headers: { ...reply.headers } };
+}
+
 export async function handleApiRequest(context: ApiContext, request: ApiRequest): Promise<Reply> {
   const { state } = context;
   // Files under /uploads/ are answered by the server itself (media/media-file.ts).
@@ -88,7 +99,7 @@ export async function handleApiRequest(context: ApiContext, request: ApiRequest)
       if (!sample) return errorReply(404, `No course ${JSON.stringify(id)} for this account`);
       // Like the CMS it stands in for, relations come only when asked for.
       if (request.searchParams.get('populate') !== 'deep') return jsonReply(200, { data: { course: courseItemOf(sample, context.publicOrigin) } });
-      return jsonReply(200, { data: bundleOf(sample, context.publicOrigin) });
+      return bundleReply(sample, context.publicOrigin);
     }
     case 'progress':
     case 'assessments':

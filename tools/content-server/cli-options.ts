@@ -1,3 +1,4 @@
+import { BIG_COURSE_LESSONS } from './sample-data/big-course';
 import { DEFAULT_PORT } from './server';
 
 export interface CliOptions {
@@ -12,6 +13,8 @@ export interface CliOptions {
   /** The same for the second demo account. */
   secondDemoAccountFile?: string;
   largeFiles: boolean;
+  /** Lessons of the generated big course; absent without it. */
+  bigCourseLessons?: number;
 }
 
 export const USAGE = `Usage: start.sh [options]
@@ -27,6 +30,8 @@ Options:
   --quiet               no line per request
   --large-files         also serve the "Large Files" course (/courses/large-files in the
                         app): two files of 200 and 400 MiB, for trying large downloads
+  --big-course[=N]      add a generated course of N lessons (default ${BIG_COURSE_LESSONS}: 20,000
+                        questions, 80,000 answers, a 14.6 MB bundle) to the first student's list
   --demo-account FILE   the demo account setting to print at start
   --second-demo-account FILE  the second demo account's setting to print at start
   --print-cert-path     make the certificate if needed, print its path and exit
@@ -75,6 +80,12 @@ export function parseCliOptions(args: readonly string[]): CliOptions {
       case '--large-files':
         options.largeFiles = true;
         break;
+      case '--big-course': {
+        const text = inlineValue ?? String(BIG_COURSE_LESSONS);
+        if (!/^\d{1,6}$/.test(text) || Number(text) < 1) throw new UsageError(`--big-course takes a number of lessons from 1, got ${JSON.stringify(text)}`);
+        options.bigCourseLessons = Number(text);
+        break;
+      }
       case '--print-cert-path':
         options.command = 'print-cert-path';
         break;
@@ -91,7 +102,7 @@ export function parseCliOptions(args: readonly string[]): CliOptions {
       default:
         throw new UsageError(`unknown option ${JSON.stringify(arg)}`);
     }
-    if (inlineValue !== undefined && !['--port', '--data-dir', '--media-dir', '--demo-account', '--second-demo-account'].includes(name)) throw new UsageError(`${name} takes no value`);
+    if (inlineValue !== undefined && !['--port', '--data-dir', '--media-dir', '--demo-account', '--second-demo-account', '--big-course'].includes(name)) throw new UsageError(`${name} takes no value`);
   }
   return options;
 }

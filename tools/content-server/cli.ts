@@ -50,6 +50,7 @@ export async function main(args: readonly string[]): Promise<number> {
     ...(options.mediaDir ? { mediaDir: options.mediaDir } : {}),
     controls: options.controls,
     largeFiles: options.largeFiles,
+    ...(options.bigCourseLessons === undefined ? {} : { bigCourseLessons: options.bigCourseLessons }),
     ...(options.quiet ? {} : { log: (line: string) => process.stdout.write(`${line}\n`) }),
   });
 

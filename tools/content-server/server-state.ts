@@ -1,6 +1,8 @@
 import { RequestLog } from './request-log';
 import { BehaviourTable, RouteControls } from './route-controls';
 import { accounts, sampleCourses, thumbnails } from './sample-data';
+import { bigCourse } from './sample-data/big-course';
+import { largeFiles } from './sample-data/large-files';
 import { Sessions } from './sessions';
 import { Stalls } from './stalls';
 import { Uploads } from './uploads';
@@ -15,18 +17,24 @@ export class ContentServerState {
   readonly log = new RequestLog();
   readonly uploads = new Uploads();
   readonly sessions: Sessions;
-  readonly accounts: readonly Account[] = accounts;
+  readonly accounts: readonly Account[];
   readonly courses: ReadonlyMap<string, SampleCourse>;
   readonly thumbnails: ReadonlyMap<string, string> = thumbnails;
   private courseListOverride: string[] | undefined;
 
-  private readonly extraCourseIds: readonly string[];
-
-  /** @param extraCourses served besides the sample courses, listed last for every account */
-  constructor(sessions: Sessions = new Sessions(), extraCourses: readonly SampleCourse[] = []) {
+  /**
+   * With bigCourseLessons, the generated big course (sample-data/big-course.ts) of that many
+   * lessons ends the first student's list; with largeFiles, the "Large Files" course ends every list.
+   */
+  constructor(sessions: Sessions = new Sessions(), options: { bigCourseLessons?: number; largeFiles?: boolean } = {}) {
     this.sessions = sessions;
-    this.courses = new Map([...sampleCourses, ...extraCourses].map((sample) => [sample.course.id, sample]));
-    this.extraCourseIds = extraCourses.map((sample) => sample.course.id);
+    const big = options.bigCourseLessons === undefined ? undefined : bigCourse(options.bigCourseLessons);
+    const extra = options.largeFiles ? [largeFiles] : [];
+    this.courses = new Map([...sampleCourses, ...(big ? [big] : []), ...extra].map((sample) => [sample.course.id, sample]));
+    this.accounts = accounts.map((account, index) => ({
+      ...account,
+      courseIds: [...account.courseIds, ...(big && index === 0 ? [big.course.id] : []), ...extra.map((sample) => sample.course.id)],
+    }));
     for (const account of this.accounts) {
       for (const id of account.courseIds) if (!this.courses.has(id)) throw new Error(`account ${account.email} lists unknown course ${id}`);
     }
@@ -43,7 +51,7 @@ export class ContentServerState {
   }
 
   assignedCourseIds(account: Account): readonly string[] {
-    return this.courseListOverride ?? [...account.courseIds, ...this.extraCourseIds];
+    return this.courseListOverride ?? account.courseIds;
   }
 
   courseListOverrideIds(): readonly string[] | undefined {

@@ -17,7 +17,6 @@ import { largeFile } from './media/large-files';
 import { findMediaFile, isGeneratedMediaPath, type MediaLookup } from './media/media-file';
 import { ensureDemoMedia, type DemoMedia } from './media/media-generator';
 import type { RouteBehaviour } from './route-controls';
-import { largeFiles } from './sample-data/large-files';
 import { ContentServerState } from './server-state';
 import { Sessions } from './sessions';
 
@@ -40,6 +39,8 @@ export interface ContentServerOptions {
   log?: (line: string) => void;
   /** Also serve the "Large Files" course and its files of hundreds of MiB. Default false. */
   largeFiles?: boolean;
+  /** Adds the generated big course with this many lessons (5,000 for the full size) to the first demo student's list. */
+  bigCourseLessons?: number;
 }
 
 export interface RunningContentServer {
@@ -101,7 +102,10 @@ export async function startContentServer(options: ContentServerOptions = {}): Pr
   if (!Number.isInteger(requestedPort) || requestedPort < 0 || requestedPort > 65535) throw new Error(`invalid port ${requestedPort}`);
   const dataDir = options.dataDir ?? defaultDataDir();
   const certificate = await ensureCertificate(dataDir);
-  const state = new ContentServerState(new Sessions(join(dataDir, 'sessions.json')), options.largeFiles ? [largeFiles] : []);
+  const state = new ContentServerState(new Sessions(join(dataDir, 'sessions.json')), {
+    ...(options.bigCourseLessons === undefined ? {} : { bigCourseLessons: options.bigCourseLessons }),
+    largeFiles: options.largeFiles ?? false,
+  });
   const media = ensureDemoMedia(options.mediaDir ?? join(dataDir, 'media'));
   // Nobody may be waiting yet; the failure is reported to each media request and by the CLI.
   media.catch(() => {});

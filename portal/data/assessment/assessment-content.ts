@@ -38,20 +38,52 @@ export async function loadAnswers(store: LocalStore, questions: readonly Pick<Qu
   return { questionIds: questionIdsSignature(questions), answers };
 }
 
+// The first question and its choices, read before the whole list: on a course of
+// thousands of questions the student starts at once while the rest is read.
+export function firstQuestionQueryKey(courseId: string) {
+  return ['first-question', courseId] as const;
+}
+
+export interface FirstQuestion {
+  questionCount: number;
+  question: Question | undefined;
+  answers: Answer[];
+}
+
+export async function loadFirstQuestion(store: LocalStore, courseId: string): Promise<FirstQuestion> {
+  // The lowest id is the first question.
+  const [first] = await store.questions.primaryKeysBetween('courseId', courseId, courseId, 1);
+  if (first === undefined) return { questionCount: 0, question: undefined, answers: [] };
+  const [questionCount, question, answers] = await Promise.all([
+    store.questions.countBetween('courseId', courseId, courseId),
+    store.questions.get(first),
+    store.answers.where('questionId').equals(first).toArray(),
+  ]);
+  return { questionCount, question, answers };
+}
+
 export interface AssessmentContent {
-  // Empty until read.
+  // Empty until read; only the first question (with its choices) while the rest is read.
   questions: Question[];
   answers: Answer[];
+  // Every question of the course, also while only the first is in `questions`.
+  questionCount: number;
 }
 
 const NONE: never[] = [];
 
 export function useAssessmentContent(courseId: string): AssessmentContent {
   const store = useContext(LocalStoreContext);
+  const first = useQuery({
+    queryKey: firstQuestionQueryKey(courseId),
+    queryFn: () => loadFirstQuestion(store, courseId),
+    enabled: courseId !== '',
+  });
   const questionsQuery = useQuery({
     queryKey: questionsQueryKey(courseId),
     queryFn: () => loadQuestions(store, courseId),
-    enabled: courseId !== '',
+    // After the first question, so that reading the rest does not hold it up.
+    enabled: courseId !== '' && (first.data !== undefined || first.error !== undefined),
   });
   const questions = questionsQuery.data ?? NONE;
   const signature = questionIdsSignature(questions);
@@ -71,5 +103,8 @@ export function useAssessmentContent(courseId: string): AssessmentContent {
     if (questions.length > 0 && readFor !== undefined && readFor !== signature) fireAndForget(refetch(), 'reading the answer choices again');
   }, [signature, readFor, refetch, questions.length]);
 
-  return { questions, answers: answersQuery.data?.answers ?? NONE };
+  if ((readFor === undefined || readFor !== signature) && first.data?.question) {
+    return { questions: [first.data.question], answers: first.data.answers, questionCount: first.data.questionCount };
+  }
+  return { questions, answers: answersQuery.data?.answers ?? NONE, questionCount: questions.length };
 }

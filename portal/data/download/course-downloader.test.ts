@@ -12,6 +12,8 @@ import { runCourseDownload, type CourseDownloadDependencies } from './course-dow
 import { mediaFigure } from './download-figures';
 import { DownloadProgressStore } from './download-progress-store';
 import { countUnsavedMedia, unsavedMediaText } from './unsaved-media';
+import { bundleOf } from '../../../tools/content-server/sample-data';
+import { BIG_COURSE_ID, bigCourse } from '../../../tools/content-server/sample-data/big-course';
 
 const O = 'https://cms.example.test';
 const BASE = `${O}/documents/api`;
@@ -446,5 +448,45 @@ describe('media files of a download', () => {
       '1 file could not be saved for offline use. Re-sync to try again.',
       '3 files could not be saved for offline use. Re-sync to try again.',
     ]);
+  });
+});
+
+describe('a large course', () => {
+  // The demo server's generated course: 300 lessons, 1,200 questions, 4,800 choices, several
+  // chunks of puts per table.
+  const big = () => bundleOf(bigCourse(300), O) as unknown as BundleShape;
+
+  it('is stored complete and can be read by course and by question after the download', async () => {
+    const { store, download } = setUp({ payload: async () => big() });
+    const { outcome, figures } = await download();
+    expect(outcome).toEqual({ failedMedia: [], mediaCount: 0 });
+    expect(figures).toEqual([5, 30, 60, 100]);
+    const sent = big();
+    const lessons = await store.lessons.where('courseId').equals(BIG_COURSE_ID).sortBy('order');
+    expect(lessons.map((lesson) => lesson.id)).toEqual(sent.lessons.map((lesson) => lesson.id));
+    const questions = await store.questions.where('courseId').equals(BIG_COURSE_ID).toArray();
+    expect(questions).toHaveLength(1_200);
+    const answers = await store.answers.where('questionId').anyOf(questions.map((question) => question.id)).toArray();
+    expect(answers).toHaveLength(4_800);
+    expect(await store.answers.where('questionId').equals(sent.questions[777]!.id as string).toArray()).toEqual(
+      sent.answers.filter((answer) => answer.questionId === sent.questions[777]!.id),
+    );
+  });
+
+  it('a re-download removes what the server dropped but not a choice of another course filed among its questions', async () => {
+    const { store, download, serve } = setUp({ payload: async () => big() });
+    // Another course's question whose id sorts between this course's question ids.
+    await store.questions.put({ id: `${BIG_COURSE_ID}-150-q2x`, courseId: 'other', text: 'Elsewhere' });
+    await store.answers.put(answer('elsewhere-a', `${BIG_COURSE_ID}-150-q2x`, true));
+    await download();
+    const smaller = big();
+    const dropped = smaller.questions.splice(10, 1)[0]!;
+    smaller.answers = smaller.answers.filter((answer) => answer.questionId !== dropped.id || String(answer.id).endsWith('-a'));
+    serve(smaller);
+    await download();
+    expect(await store.questions.get(dropped.id as string)).toBeUndefined();
+    expect(await store.answers.where('questionId').equals(dropped.id as string).toArray()).toEqual([]);
+    expect(await store.answers.get('elsewhere-a')).toEqual(answer('elsewhere-a', `${BIG_COURSE_ID}-150-q2x`, true));
+    expect((await store.answers.toArray()).length).toBe(4_800 - 4 + 1);
   });
 });

@@ -13,13 +13,14 @@ import type { LocalStore } from '../store/local-store';
 import { pageStore } from '../store/page-store';
 import { captureSession, isCurrentSession, SessionEndedError, type SessionAccount } from '../session/session-account';
 import type { CourseDownload } from '../store/schema';
-import { checkBundle, skippedRecordLine, type CheckedBundle } from '../server/server-records';
+import { checkingBundle, skippedRecordLine, type CheckedBundle } from '../server/server-records';
 import type { TransactionTables } from '../store/transaction';
-import { answerRecord, bundleMediaList, courseRecord, lessonRecord, questionRecord, staleRecords, type StoredCourseContent } from './bundle-records';
+import { bundleMediaList, courseRecord, lessonRecord, questionRecord, staleRecords, type StoredCourseContent } from './bundle-records';
 import type { ReceivedBytes } from '../media/media-request';
 import { BUNDLE_RECEIVED, BUNDLE_REQUESTED, RECORDS_STORED } from './download-figures';
 import { DownloadProgressModel } from './download-progress';
 import { pageDownloadProgress, type DownloadProgressStore } from './download-progress-store';
+import { mappingInSteps, runInTurns } from './work-in-turns';
 import { pageDownloads } from './running-downloads';
 
 export type DownloadProgress = (percent: number) => void;
@@ -57,13 +58,25 @@ export function downloadedRow(account: string, courseId: string, own: CourseDown
 }
 
 // The ids of the course's stored lessons and questions, and of the stored choices of those
-// questions and of the bundle's questions.
+// questions and of the bundle's questions. Only keys are read: a large course's records
+// would otherwise all be copied onto the page just to learn their ids.
 async function storedCourseContent(tables: TransactionTables<'lessons' | 'questions' | 'answers'>, courseId: string, bundle: CheckedBundle): Promise<StoredCourseContent> {
-  const lessons = await tables.lessons.where('courseId').equals(courseId).toArray();
-  const questions = await tables.questions.where('courseId').equals(courseId).toArray();
-  const questionIds = [...questions.map((question) => question.id), ...bundle.questions.map((question) => question.id)];
-  const answers = await tables.answers.where('questionId').anyOf(questionIds).toArray();
-  return { lessonIds: lessons.map((lesson) => lesson.id), questionIds: questions.map((question) => question.id), answerIds: answers.map((answer) => answer.id) };
+  const lessonIds = await tables.lessons.primaryKeysBetween('courseId', courseId, courseId);
+  const questionIds = await tables.questions.primaryKeysBetween('courseId', courseId, courseId);
+  const questions = new Set([...questionIds, ...bundle.questions.map((question) => question.id)]);
+  if (questions.size === 0) return { lessonIds, questionIds, answerIds: [] };
+  let [lowest, highest] = [questionIds[0] ?? bundle.questions[0]!.id, questionIds[0] ?? bundle.questions[0]!.id];
+  for (const id of questions) {
+    if (id < lowest) lowest = id;
+    if (id > highest) highest = id;
+  }
+  // The choices filed under the range of those question ids. Those the bundle carries are
+  // replaced anyway; any other may belong to another course's question in the range, and is
+  // read to see whose it is.
+  const sent = new Set(bundle.answers.map((answer) => answer.id));
+  const others = (await tables.answers.primaryKeysBetween('questionId', lowest, highest)).filter((id) => !sent.has(id));
+  const answers = await Promise.all(others.map((id) => tables.answers.get(id)));
+  return { lessonIds, questionIds, answerIds: answers.filter((answer) => answer && questions.has(answer.questionId)).map((answer) => answer!.id) };
 }
 
 export async function runCourseDownload(
@@ -110,26 +123,32 @@ async function downloadSteps(
   ]);
   progress.milestone(BUNDLE_RECEIVED);
 
-  const bundle = await deps.store.transaction(COURSE_TABLES, async (tables) => {
+  // Checked and made into records before the transaction, in steps that leave the page its
+  // turns; the transaction then only writes.
+  const bundle = await runInTurns(checkingBundle(payload));
+  const downloadTime = deps.now();
+  const lessons = await runInTurns(mappingInSteps(bundle.lessons, (lesson) => lessonRecord(lesson, deps.resolveMediaUrl, deps.now())));
+  const questions = await runInTurns(mappingInSteps(bundle.questions, (question) => questionRecord(question, deps.resolveMediaUrl)));
+
+  await deps.store.transaction(COURSE_TABLES, async (tables) => {
     // Checked inside the transaction: it may have waited for others to end.
     requireSession();
-    const checked = checkBundle(payload);
-    const courseId = checked.course.id;
+    const courseId = bundle.course.id;
     const stored = await tables.courses.get(courseId);
-    await tables.courses.put(courseRecord(checked.course, stored));
+    await tables.courses.put(courseRecord(bundle.course, stored));
     const own = await tables.downloads.get([account, courseId]);
-    await tables.downloads.put(downloadedRow(account, courseId, own, deps.now()));
-    const before = await storedCourseContent(tables, courseId, checked);
-    await tables.lessons.bulkPut(checked.lessons.map((lesson) => lessonRecord(lesson, deps.resolveMediaUrl, deps.now())));
-    await tables.questions.bulkPut(checked.questions.map((question) => questionRecord(question, deps.resolveMediaUrl)));
-    await tables.answers.bulkPut(checked.answers.map(answerRecord));
+    await tables.downloads.put(downloadedRow(account, courseId, own, downloadTime));
+    const before = await storedCourseContent(tables, courseId, bundle);
+    await tables.lessons.bulkPut(lessons);
+    await tables.questions.bulkPut(questions);
+    // Checking made each answer a record of its own, stored as it is.
+    await tables.answers.bulkPut(bundle.answers);
     // What the server no longer sends goes, in the same transaction: the course is either as
     // it was or wholly as the server sent it. Progress records, results and media stay.
-    const stale = staleRecords(before, checked);
+    const stale = staleRecords(before, bundle);
     for (const id of stale.lessons) await tables.lessons.delete(id);
     for (const id of stale.questions) await tables.questions.delete(id);
     for (const id of stale.answers) await tables.answers.delete(id);
-    return checked;
   });
   for (const skipped of bundle.skipped) deps.warn(skippedRecordLine(skipped));
   progress.milestone(RECORDS_STORED);

@@ -166,6 +166,15 @@ function bundleList(payload: Fields, member: 'lessons' | 'questions' | 'answers'
 // only with at least one answer choice (an assessment could never be finished with it) and
 // an answer only with its question, so what is stored can always be shown and scored.
 export function checkBundle(payload: unknown): CheckedBundle {
+  const steps = checkingBundle(payload);
+  for (let step = steps.next(); ; step = steps.next()) if (step.done) return step.value;
+}
+
+// checkBundle in steps: it stops after every BUNDLE_CHECK_STEP records, so that a caller can
+// let the page have a turn between them (a course of 100,000 records takes most of a second).
+export const BUNDLE_CHECK_STEP = 2_000;
+
+export function* checkingBundle(payload: unknown): Generator<void, CheckedBundle> {
   if (!isRecord(payload)) throw new Error('The course bundle is not an object');
   if (!isRecord(payload.course)) throw new Error('The course bundle has no "course"');
   const course = checkCourse(payload.course);
@@ -174,13 +183,19 @@ export function checkBundle(payload: unknown): CheckedBundle {
   const lists = { lessons: bundleList(payload, 'lessons'), questions: bundleList(payload, 'questions'), answers: bundleList(payload, 'answers') };
 
   const skipped: SkippedRecord[] = [];
-  const usable = <T>(checked: Checked<T>): checked is { record: T } => {
-    if (checked.skipped) skipped.push(checked.skipped);
-    return !checked.skipped;
-  };
-  const lessons = lists.lessons.map((item) => checkLesson(item, courseId)).filter(usable).map((checked) => checked.record);
-  const questionsSent = lists.questions.map((item) => checkQuestion(item, courseId)).filter(usable).map((checked) => checked.record);
-  const answersSent = lists.answers.map(checkAnswer).filter(usable).map((checked) => checked.record);
+  function* usable<T>(items: unknown[], check: (item: unknown) => Checked<T>): Generator<void, T[]> {
+    const kept: T[] = [];
+    for (let index = 0; index < items.length; index++) {
+      const checked = check(items[index]);
+      if (checked.skipped) skipped.push(checked.skipped);
+      else kept.push(checked.record);
+      if (index % BUNDLE_CHECK_STEP === BUNDLE_CHECK_STEP - 1) yield;
+    }
+    return kept;
+  }
+  const lessons = yield* usable(lists.lessons, (item) => checkLesson(item, courseId));
+  const questionsSent = yield* usable(lists.questions, (item) => checkQuestion(item, courseId));
+  const answersSent = yield* usable(lists.answers, checkAnswer);
 
   const questionIds = new Set(questionsSent.map((question) => question.id));
   const answers = answersSent.filter((answer) => {
@@ -188,6 +203,7 @@ export function checkBundle(payload: unknown): CheckedBundle {
     skipped.push({ kind: 'answer', id: answer.id, reason: 'its question is not in the bundle' });
     return false;
   });
+  yield;
   const answered = new Set(answers.map((answer) => answer.questionId));
   const questions = questionsSent.filter((question) => {
     if (answered.has(question.id)) return true;

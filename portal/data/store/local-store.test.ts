@@ -4,6 +4,7 @@ import type { ChangeSet } from './change-set';
 import { LocalStore } from './local-store';
 import { SCHEMA_VERSION, type Course, type Lesson } from './schema';
 import { StoreError } from './store-error';
+import { PUT_CHUNK_SIZE } from './table';
 import { answer, assessmentRow, course, delay, freshStore, lesson, progressRow, rawRead } from '../../../tests/unit-support/store-fixtures';
 
 describe('opening', () => {
@@ -235,6 +236,59 @@ describe('keys and records', () => {
     await expect(store.answers.bulkPut(many)).rejects.toBeInstanceOf(StoreError);
     expect(await rawRead(factory, 'answers')).toEqual([]);
     expect(await rawRead(factory, 'lessons')).toEqual([]);
+  });
+});
+
+describe('large reads and writes', () => {
+  // Past one chunk of puts, each chunk placed from an earlier chunk's callback.
+  const COUNT = PUT_CHUNK_SIZE * 2 + 7;
+  const many = (questionId: string) => Array.from({ length: COUNT }, (_, i) => answer(`a${String(i).padStart(5, '0')}`, questionId));
+
+  test('a bulkPut of several chunks in a transaction stores every record, and a bad record in the last chunk stores none', async () => {
+    const { store, factory } = freshStore();
+    await store.transaction(['answers', 'courses'], async (tables) => {
+      await tables.answers.bulkPut(many('q1'));
+      await tables.courses.put(course('c1'));
+    });
+    expect(await store.answers.where('questionId').equals('q1').toArray()).toHaveLength(COUNT);
+
+    const broken = many('q2');
+    // Not copyable: the platform refuses it at its put, in the third chunk.
+    (broken[COUNT - 1] as unknown as { text: unknown }).text = () => 'no';
+    await expect(
+      store.transaction(['answers', 'courses'], async (tables) => {
+        await tables.courses.put(course('c2'));
+        await tables.answers.bulkPut(broken);
+      }),
+    ).rejects.toThrow();
+    expect((await rawRead(factory, 'answers')).filter((row) => (row as { questionId: string }).questionId === 'q2')).toEqual([]);
+    expect(await store.courses.get('c2')).toBeUndefined();
+  });
+
+  test('reads of many records under one value, or of many values, find exactly theirs in order among interleaved others', async () => {
+    const { store } = freshStore();
+    // Answers of q1 and q2 alternate by id; q1 has more than one group of reads.
+    const rows = Array.from({ length: 2_600 }, (_, i) => answer(`a${String(i).padStart(5, '0')}`, i % 2 === 0 ? 'q1' : 'q2'));
+    const questions = Array.from({ length: 130 }, (_, i) => `m${String(i).padStart(3, '0')}`);
+    // Two answers per wanted question, and one of a question in between that is not wanted.
+    rows.push(...questions.flatMap((q) => [answer(`${q}-b`, q), answer(`${q}-a`, q), answer(`${q}-z`, `${q}x`)]));
+    await store.answers.bulkPut(rows);
+    const q1 = await store.answers.where('questionId').equals('q1').toArray();
+    expect(q1.map((row) => row.id)).toEqual(rows.filter((row) => row.questionId === 'q1').map((row) => row.id));
+    const many = await store.answers.where('questionId').anyOf([...questions].reverse()).toArray();
+    expect(many.map((row) => row.id)).toEqual(questions.flatMap((q) => [`${q}-a`, `${q}-b`]));
+  });
+
+  test('primaryKeysBetween gives the ids filed under a value or a range of an index, without the records', async () => {
+    const { store } = freshStore();
+    await store.answers.bulkPut([answer('a3', 'q2'), answer('a1', 'q1'), answer('a2', 'q3'), answer('a4', 'q9')]);
+    expect(await store.answers.primaryKeysBetween('questionId', 'q1', 'q1')).toEqual(['a1']);
+    expect(await store.answers.primaryKeysBetween('questionId', 'q1', 'q3')).toEqual(['a1', 'a3', 'a2']);
+    expect(await store.answers.primaryKeysBetween('questionId', 'q3', 'q1')).toEqual([]);
+    expect(await store.answers.primaryKeysBetween('id', 'a2', 'a4')).toEqual(['a2', 'a3', 'a4']);
+    expect(await store.answers.primaryKeysBetween('questionId', 'q1', 'q9', 2)).toEqual(['a1', 'a3']);
+    expect(await store.answers.countBetween('questionId', 'q2', 'q9')).toBe(3);
+    expect(await store.answers.countBetween('questionId', 'q9', 'q2')).toBe(0);
   });
 });
 

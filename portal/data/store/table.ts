@@ -5,6 +5,7 @@ import { WHOLE_TABLE_THRESHOLD } from './change-set';
 import { compareKeys, describeValue, isValidKey, keyIdentity, type StoreKey } from './keys';
 import type { NativeTransaction } from './native-transaction';
 import type { OperationContext } from './operation-context';
+import { indexValueOf } from './index-value';
 import { sameValue } from './same-value';
 import {
   findIndex,
@@ -65,9 +66,7 @@ export class Table<N extends TableName> {
       const store = transaction.objectStore(this.name);
       if (rows.length >= WHOLE_TABLE_THRESHOLD) {
         transaction.changes.markWholeTable(this.name);
-        let last: IDBRequest<IDBValidKey> | undefined;
-        for (const row of rows) last = store.put(row);
-        await transaction.request(last as IDBRequest<IDBValidKey>, 'write');
+        await putInChunks(transaction, store, rows);
         return;
       }
       const keys = await Promise.all(rows.map((row) => transaction.request(store.put(row), 'write')));
@@ -85,6 +84,29 @@ export class Table<N extends TableName> {
       if (before === undefined) return;
       await transaction.request(store.delete(key), 'write');
       transaction.changes.recordDelete(this.name, key, before as unknown as Fields);
+    });
+  }
+
+  // The primary keys of the records whose field (the primary key or an index) lies from lower
+  // to upper, both included, in the field's order: which records there are, without reading
+  // the records themselves. With `limit`, only the first so many.
+  primaryKeysBetween<F extends QueryableField<N>>(field: F, lower: QueryValue<N, F>, upper: QueryValue<N, F>, limit?: number): Promise<PrimaryKeyOf<N>[]> {
+    return this.keyRangeRead(field, lower, upper, [], (source, range) => source.getAllKeys(range, limit)) as Promise<PrimaryKeyOf<N>[]>;
+  }
+
+  // How many records primaryKeysBetween would give without a limit.
+  countBetween<F extends QueryableField<N>>(field: F, lower: QueryValue<N, F>, upper: QueryValue<N, F>): Promise<number> {
+    return this.keyRangeRead(field, lower, upper, 0, (source, range) => source.count(range));
+  }
+
+  private keyRangeRead<F extends QueryableField<N>, T>(field: F, lower: QueryValue<N, F>, upper: QueryValue<N, F>, none: T, read: (source: IDBObjectStore | IDBIndex, range: IDBKeyRange) => IDBRequest<T>): Promise<T> {
+    return this.context.run(this.name, 'readonly', async (transaction) => {
+      requireKey(lower, `a key range read on "${this.name}.${field}"`);
+      requireKey(upper, `a key range read on "${this.name}.${field}"`);
+      if (compareKeys(lower, upper) > 0) return none;
+      this.context.readSet?.range(this.name, field, lower, upper);
+      const store = transaction.objectStore(this.name);
+      return transaction.request(read(field === this.shape.primaryKey ? store : store.index(field), IDBKeyRange.bound(lower, upper)), 'read');
     });
   }
 
@@ -241,6 +263,37 @@ export class Selection<N extends TableName> {
       const wanted = new Set(values.map(keyIdentity));
       const range = await transaction.request<RowOf<N>[]>(source.getAll(KeyRange.bound(values[0], values[values.length - 1])), 'read');
       rows = range.filter((row) => wanted.has(keyIdentity((row as unknown as Fields)[this.shape.primaryKey] as StoreKey)));
+    } else if (KeyRange && !primary && values.length >= DENSE_KEY_LIST) {
+      // Many index values (the choices of a whole course's questions): a read per group of
+      // neighbouring values, keeping the wanted ones. One request per value would place
+      // thousands at once; one read of everything would copy it all onto the page in one go.
+      const index = findIndex(this.shape, this.field)!;
+      const wanted = new Set(values.map(keyIdentity));
+      const groups: Promise<RowOf<N>[]>[] = [];
+      for (let start = 0; start < values.length; start += ANY_OF_GROUP) {
+        const last = values[Math.min(start + ANY_OF_GROUP, values.length) - 1] as StoreKey;
+        groups.push(transaction.request<RowOf<N>[]>(source.getAll(KeyRange.bound(values[start], last)), 'read'));
+      }
+      rows = (await Promise.all(groups)).flat().filter((row) => {
+        const value = indexValueOf(row as unknown as Fields, index);
+        return value !== undefined && wanted.has(keyIdentity(value));
+      });
+    } else if (KeyRange && !primary && values.length === 1 && (await transaction.request<number>(source.count(values[0]), 'read')) > READ_GROUP) {
+      // Thousands of records under one value (a big course's lessons or questions): their keys
+      // first, then the records in groups of neighbouring keys, each copied onto the page in a
+      // turn of its own instead of all in one.
+      const index = findIndex(this.shape, this.field)!;
+      const wanted = keyIdentity(values[0] as StoreKey);
+      const keys = await transaction.request<IDBValidKey[]>(source.getAllKeys(values[0]), 'read');
+      const groups: Promise<RowOf<N>[]>[] = [];
+      for (let start = 0; start < keys.length; start += READ_GROUP) {
+        const range = KeyRange.bound(keys[start], keys[Math.min(start + READ_GROUP, keys.length) - 1]);
+        groups.push(transaction.request<RowOf<N>[]>(store.getAll(range), 'read'));
+      }
+      rows = (await Promise.all(groups)).flat().filter((row) => {
+        const value = indexValueOf(row as unknown as Fields, index);
+        return value !== undefined && keyIdentity(value) === wanted;
+      });
     } else {
       const parts = await Promise.all(values.map((value) => transaction.request<RowOf<N>[]>(source.getAll(value), 'read')));
       rows = parts.length === 1 ? (parts[0] as RowOf<N>[]) : parts.flat();
@@ -250,8 +303,52 @@ export class Selection<N extends TableName> {
   }
 }
 
-// At or above this many keys, a primary-key anyOf considers reading their whole range.
+// Each put copies its record on the page's thread: a course of 100,000 records placed at
+// once would hold the page for seconds. Puts are placed in chunks of at most PUT_TURN_MS,
+// each from the success callback of an earlier chunk's last put (where the transaction is
+// still active), so the page gets a turn between chunks; two chunks stay in flight so that
+// the database never waits for the page.
+export const PUT_CHUNK_SIZE = 1_000;
+const PUT_TURN_MS = 25;
+const CHUNKS_IN_FLIGHT = 2;
+
+function putInChunks(transaction: NativeTransaction, store: IDBObjectStore, rows: readonly unknown[]): Promise<void> {
+  return new Promise<void>((resolve, reject) => {
+    let next = 0;
+    let inFlight = 0;
+    const placeChunk = (): void => {
+      const started = performance.now();
+      const end = Math.min(next + PUT_CHUNK_SIZE, rows.length);
+      let last: IDBRequest<IDBValidKey> | undefined;
+      do last = store.put(rows[next++]);
+      while (next < end && (next % 64 !== 0 || performance.now() - started < PUT_TURN_MS));
+      inFlight += 1;
+      transaction.request(last, 'write').then(() => {
+        inFlight -= 1;
+        if (next < rows.length) guarded(placeChunk);
+        else if (inFlight === 0) resolve();
+      }, reject);
+    };
+    // A record the platform cannot copy throws at its put.
+    const guarded = (place: () => void) => {
+      try {
+        place();
+      } catch (error) {
+        reject(error);
+      }
+    };
+    guarded(() => {
+      for (let chunk = 0; chunk < CHUNKS_IN_FLIGHT && next < rows.length; chunk++) placeChunk();
+    });
+  });
+}
+
+// At or above this many keys, a primary-key anyOf considers reading their whole range, and
+// an index anyOf reads ranges of ANY_OF_GROUP values.
 const DENSE_KEY_LIST = 64;
+const ANY_OF_GROUP = 500;
+// Past this many records under one index value, they are read in groups of this many.
+const READ_GROUP = 1_000;
 
 function requireKey(value: unknown, operation: string): asserts value is StoreKey {
   if (!isValidKey(value)) throw new StoreError(`${operation} needs a valid key, got ${describeValue(value)}`);

@@ -18,7 +18,7 @@ import './assessment.css';
 export function AssessmentView({ courseId }: { courseId: string }) {
   const store = useContext(LocalStoreContext);
   const account = useAccount();
-  const { questions, answers } = useAssessmentContent(courseId);
+  const { questions, answers, questionCount } = useAssessmentContent(courseId);
   const [index, setIndex] = useState(0);
   const [choices, setChoices] = useState<ReadonlyMap<string, string>>(new Map());
   const [showResult, setShowResult] = useState(false);
@@ -35,6 +35,8 @@ export function AssessmentView({ courseId }: { courseId: string }) {
   const focusNext = useRef<'question' | 'next' | null>(null);
   useLayoutEffect(() => {
     const target = focusNext.current === 'question' ? card.current : focusNext.current === 'next' ? nextButton.current : null;
+    // The next question may not be read yet: focus waits for it.
+    if (!target) return;
     focusNext.current = null;
     target?.focus();
   });
@@ -57,11 +59,13 @@ export function AssessmentView({ courseId }: { courseId: string }) {
   }
 
   // The list can shrink under the attempt when a refreshed download removed questions.
-  const current = Math.min(index, questions.length - 1);
-  const question = questions[current]!;
+  const current = Math.min(index, questionCount - 1);
+  // Absent while only the first question is read: the header shows until the rest arrives.
+  const question = questions[current];
+  if (!question) return <div class="assessment"><AssessmentHeader position={current + 1} questionCount={questionCount} percent={questionPositionPercent(current, questionCount)} /></div>;
   const choicesOfQuestion = answers.filter((answer) => answer.questionId === question.id);
   const chosen = choices.get(question.id);
-  const isLast = current === questions.length - 1;
+  const isLast = current === questionCount - 1;
 
   const choose = (answerId: string) => {
     setChoices((previous) => new Map(previous).set(question.id, answerId));
@@ -93,7 +97,7 @@ export function AssessmentView({ courseId }: { courseId: string }) {
 
   return (
     <div class="assessment">
-      <AssessmentHeader position={current + 1} questionCount={questions.length} percent={questionPositionPercent(current, questions.length)} />
+      <AssessmentHeader position={current + 1} questionCount={questionCount} percent={questionPositionPercent(current, questionCount)} />
       <QuestionCard
         question={question}
         answers={choicesOfQuestion}

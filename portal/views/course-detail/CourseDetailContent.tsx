@@ -3,7 +3,8 @@ import { isDownloaded } from '../../course-downloaded';
 import { Link } from '../router/Link';
 import { assessmentPath, lessonPath, ROUTE_PATHS } from '../router/paths';
 import { ProgressBar } from '../widgets/ProgressBar';
-import { LessonRow, type LessonRowLesson } from './LessonRow';
+import { LessonList } from './LessonList';
+import type { LessonRowLesson } from './LessonRow';
 import { ConfirmStep } from './ConfirmStep';
 import './course-detail.css';
 
@@ -155,9 +156,7 @@ export function CourseDetailContent(props: CourseDetailContentProps) {
           <h3 class="course-detail__lessons-heading" id="course-detail-lessons">
             Lessons
           </h3>
-          {lessons.map((lesson) => (
-            <LessonRow key={lesson.id} lesson={lesson} courseId={courseId} completed={props.isCompleted(lesson.id)} />
-          ))}
+          <LessonList lessons={lessons} courseId={courseId} isCompleted={props.isCompleted} />
         </section>
       ) : downloaded ? (
         <p class="course-detail__empty">No lessons found for this course.</p>

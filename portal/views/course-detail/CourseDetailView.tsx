@@ -1,4 +1,4 @@
-import { useContext, useState } from 'preact/hooks';
+import { useContext, useMemo, useState } from 'preact/hooks';
 import { QueryCacheContext } from '../../data/query/query-cache-provider';
 import { courseMediaBytes, storageSize } from '../../data/removal/course-storage';
 import { removeCourseDownload } from '../../data/removal/remove-download';
@@ -51,6 +51,9 @@ export function CourseDetailView({ courseId, download = downloadCourse }: Course
   const { progress: completions } = useProgressTracker(courseId);
 
   const lessonList = lessons.data ?? NO_LESSONS;
+  // Looked up once per lesson: a course of thousands of lessons would otherwise go through
+  // every progress record for each of them.
+  const completed = useMemo(() => new Set(completions.filter((row) => isLessonCompleted([row], courseId, row.lessonId)).map((row) => row.lessonId)), [completions, courseId]);
   const downloaded = isDownloaded(course.data);
   const unsaved = useUnsavedMediaCount(courseId, downloaded, downloads);
   const continueAt = useContinueAt().get(courseId);
@@ -108,7 +111,7 @@ export function CourseDetailView({ courseId, download = downloadCourse }: Course
       courseId={courseId}
       course={course.data}
       lessons={lessonList}
-      isCompleted={(lessonId) => isLessonCompleted(completions, courseId, lessonId)}
+      isCompleted={(lessonId) => completed.has(lessonId)}
       overallProgress={courseCompletion(lessonList.map((lesson) => lesson.id), completions, courseId)}
       online={online}
       busy={busy}

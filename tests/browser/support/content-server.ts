@@ -27,7 +27,10 @@ export interface ContentServerFixture {
 // A content server for one test, on the port the portal under test was built against,
 // so every test starts with fresh sessions, behaviours and request counts. The worker's
 // data folder keeps the certificate from one test to the next.
-export const test = base.extend<{ contentServer: ContentServerFixture }, { contentServerDataDir: string; demoMediaDir: string }>({
+export const test = base.extend<{ contentServer: ContentServerFixture; bigCourseLessons: number | undefined }, { contentServerDataDir: string; demoMediaDir: string }>({
+  // `test.use({ bigCourseLessons: N })` adds the generated big course of N lessons.
+  bigCourseLessons: [undefined, { option: true }],
+
   // The demo media are made once per machine (half a minute on a busy one) before any test
   // of the worker runs, so no test runs beside the making or pays for it in its own time.
   demoMediaDir: [
@@ -48,8 +51,13 @@ export const test = base.extend<{ contentServer: ContentServerFixture }, { conte
     { scope: 'worker' },
   ],
 
-  contentServer: async ({ contentServerDataDir, demoMediaDir }, use) => {
-    const server = await startContentServer({ port: CONTENT_SERVER_PORT, dataDir: contentServerDataDir, mediaDir: demoMediaDir });
+  contentServer: async ({ contentServerDataDir, demoMediaDir, bigCourseLessons }, use) => {
+    const server = await startContentServer({
+      port: CONTENT_SERVER_PORT,
+      dataDir: contentServerDataDir,
+      mediaDir: demoMediaDir,
+      ...(bigCourseLessons === undefined ? {} : { bigCourseLessons }),
+    });
     const client = new ContentServerClient(server.origin, server.certPem);
     const demo = loadDemoAccount();
     try {

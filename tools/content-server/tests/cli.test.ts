@@ -18,6 +18,8 @@ describe('command-line options', () => {
     [['--media-dir', '/m', '--second-demo-account=/b.json'], { mediaDir: '/m', secondDemoAccountFile: '/b.json' }],
     [['--make-media', '--data-dir', '/d'], { command: 'make-media', dataDir: '/d' }],
     [['--hash-password'], { command: 'hash-password' }],
+    [['--big-course'], { bigCourseLessons: 5000 }],
+    [['--big-course=300'], { bigCourseLessons: 300 }],
     [['-h'], { command: 'help' }],
   ])('reads %j', (args, expected) => {
     expect(parseCliOptions(args)).toMatchObject(expected);
@@ -30,6 +32,8 @@ describe('command-line options', () => {
     [['--port', '80a'], /from 0 to 65535/],
     [['--data-dir='], /needs a value/],
     [['--quiet=yes'], /takes no value/],
+    [['--big-course=0'], /number of lessons from 1/],
+    [['--big-course=many'], /number of lessons from 1/],
     [['--verbose'], /unknown option "--verbose"/],
     [['8443'], /unknown option "8443"/],
   ])('refuses %j', (args, message) => {
