@@ -5,9 +5,13 @@ import { MediaCache } from '../../portal/data/media/media-cache';
 import { resolveMediaUrlAgainst } from '../../portal/data/media/media-url';
 import { ApiClient } from '../../portal/data/server/api-client';
 import { fetchCourseBundle } from '../../portal/data/server/server-calls';
+import type { SessionAccount } from '../../portal/data/session/session-account';
 import { LocalStore } from '../../portal/data/store/local-store';
 
 type Side = 'portal' | 'plain';
+
+// The benchmark's one student, whose session never ends.
+const BENCH_SESSION: SessionAccount = { account: 'bench-student', generation: 0 };
 type Row = Record<string, unknown>;
 
 async function viaPortal(baseUrl: string, token: string, courseId: string): Promise<void> {
@@ -23,7 +27,9 @@ async function viaPortal(baseUrl: string, token: string, courseId: string): Prom
       cacheMedia: (u) => media.cacheMedia(u),
       warn: (message) => console.warn(message),
       now: Date.now,
+      isCurrentSession: () => true,
     },
+    BENCH_SESSION,
     courseId,
     () => {},
   );
