@@ -1,6 +1,7 @@
 import { expect, test, type Page } from '@playwright/test';
 import { openBlankPortalPage } from './support/session';
 import { installStoreHarness, type StoreHarnessWindow } from './support/store-harness';
+import { SCHEMA_VERSION } from '../../portal/data/store/schema';
 
 // The store code in Chromium, against the browser's own indexed database: its transactions
 // must hold there, where the platform commits a transaction by itself as soon as no request
@@ -291,7 +292,8 @@ test('upgrading a version 1 database keeps every row; the owner is the only addi
     const claimed = (await store.progress.where('owner+synced').equals(['1', 0]).toArray()).map((row) => row.id);
     return { before, after, downloads, version, claimed };
   });
-  expect(found.version).toBe(3);
+  // Straight to the current version, through every upgrade on the way.
+  expect(found.version).toBe(SCHEMA_VERSION);
   for (const name of ['courses', 'lessons', 'questions', 'answers', 'media']) expect(found.after[name], name).toEqual(found.before[name]);
   for (const name of ['progress', 'assessments']) expect(found.after[name], name).toEqual(found.before[name]!.map((row) => ({ ...(row as object), owner: '' })));
   expect(found.downloads).toEqual([
