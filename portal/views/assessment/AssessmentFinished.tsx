@@ -32,7 +32,7 @@ export function AssessmentFinished({ courseId, correct, questionCount, score, re
           {' correct'}
         </p>
         <p class="assessment-finished__score">{score}%</p>
-        <Link to={courseDetailPath(courseId)} class="assessment-finished__back">
+        <Link to={courseDetailPath(courseId)} class="filled-button assessment-finished__back">
           Back to Course
         </Link>
       </div>

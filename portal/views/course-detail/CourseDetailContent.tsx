@@ -91,7 +91,7 @@ export function CourseDetailContent(props: CourseDetailContentProps) {
               Remove download
             </button>
             {props.continueAt ? (
-              <Link to={lessonPath(courseId, props.continueAt.lessonId)} class="continue-link">
+              <Link to={lessonPath(courseId, props.continueAt.lessonId)} class="filled-button continue-link">
                 Continue: {props.continueAt.title}
               </Link>
             ) : null}

@@ -56,7 +56,7 @@ export function CourseCard({ course, downloaded = false, progressPercent, contin
         ) : null}
       </Link>
       {continueAt ? (
-        <Link to={lessonPath(course.id, continueAt.lessonId)} class="continue-link">
+        <Link to={lessonPath(course.id, continueAt.lessonId)} class="filled-button continue-link">
           Continue: {continueAt.title}
         </Link>
       ) : null}

@@ -40,7 +40,7 @@ export class ViewErrorBoundary extends Component<ViewErrorBoundaryProps, ViewErr
             Try again
           </button>
           {backToCourses ? (
-            <Link to={ROUTE_PATHS.courses} class="view-error__back">
+            <Link to={ROUTE_PATHS.courses} class="filled-button view-error__back">
               Back to courses
             </Link>
           ) : null}
