@@ -20,6 +20,22 @@ export async function signIn(session) {
   await waitFor(async () => (await session.currentUrl()) === `${appOrigin}/courses`, { what: 'the course list' });
 }
 
+// The usable element of `selector` whose text is `text`, as WebDriver's own reference, so
+// that the click is a real one (scrolled into view, refused when covered). A disabled one
+// is waited out: a click can return before the page has handled it, so the button a
+// choice enables may not be enabled yet.
+export async function elementWithText(session, selector, text) {
+  const found = await waitFor(
+    () =>
+      session.execute(
+        'return [...document.querySelectorAll(arguments[0])].find((element) => element.textContent.trim() === arguments[1] && !element.disabled) ?? null',
+        [selector, text],
+      ),
+    { what: `${selector} reading "${text}"`, timeoutMs: 15_000 },
+  );
+  return Object.values(found)[0];
+}
+
 // Goes to a course's page inside the loaded portal and presses "Download Course" once the
 // button is usable.
 export async function startDownloadOnCoursePage(session, courseId) {

@@ -1,6 +1,6 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { actionButtons, openCourse, signIn } from './course-download-steps.mjs';
+import { actionButtons, elementWithText, openCourse, signIn } from './course-download-steps.mjs';
 import { appOrigin, makeHome, RunningApp, waitFor } from './harness.mjs';
 import { startOfflineDriver } from './offline-driver.mjs';
 import { appWithTestServer, TestContentServer } from './test-content-server.mjs';
@@ -29,22 +29,6 @@ after(async () => {
   await app?.end();
   await server?.stop();
 });
-
-// The usable element of `selector` whose text is `text`, as WebDriver's own reference, so
-// that the click is a real one (scrolled into view, refused when covered). A disabled one
-// is waited out: a click can return before the page has handled it, so the button a
-// choice enables may not be enabled yet.
-async function elementWithText(session, selector, text) {
-  const found = await waitFor(
-    () =>
-      session.execute(
-        'return [...document.querySelectorAll(arguments[0])].find((element) => element.textContent.trim() === arguments[1] && !element.disabled) ?? null',
-        [selector, text],
-      ),
-    { what: `${selector} reading "${text}"`, timeoutMs: 15_000 },
-  );
-  return Object.values(found)[0];
-}
 
 // WebDriver's own reference to the element at `selector` once it stands still: the lesson's
 // frames and players change the layout while they load, and a click aimed at where the

@@ -1,6 +1,6 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { actionButtons, openCourse, signIn } from './course-download-steps.mjs';
+import { actionButtons, elementWithText, openCourse, signIn } from './course-download-steps.mjs';
 import { appOrigin, goInside, makeHome, RunningApp, waitFor } from './harness.mjs';
 import { appWithTestServer, TestContentServer } from './test-content-server.mjs';
 
@@ -20,18 +20,15 @@ after(async () => {
   await server?.stop();
 });
 
-// Clicks the first element at `selector` whose text is `text`, once it is there and usable.
+// Clicks the first element at `selector` whose text is `text`, once it is there and usable,
+// brought into view first.
 async function clickText(session, selector, text) {
-  const found = await waitFor(
-    () =>
-      session.execute(
-        'return [...document.querySelectorAll(arguments[0])].find((element) => element.textContent.trim() === arguments[1] && !element.disabled) ?? null',
-        [selector, text],
-      ),
-    { what: `${selector} reading "${text}"`, timeoutMs: 15_000 },
+  const element = await elementWithText(session, selector, text);
+  await session.execute(
+    '[...document.querySelectorAll(arguments[0])].find((element) => element.textContent.trim() === arguments[1])?.scrollIntoView({ block: "center" })',
+    [selector, text],
   );
-  await session.execute('arguments[0].scrollIntoView({ block: "center" })', [found]);
-  await session.click(Object.values(found)[0]);
+  await session.click(element);
 }
 
 const mediaCounts = async () => (await server.control('GET', '/__control/requests')).mediaCounts;
