@@ -12,6 +12,7 @@ import { runCourseDownload, type CourseDownloadDependencies } from './course-dow
 import { mediaFigure } from './download-figures';
 import { DownloadProgressStore } from './download-progress-store';
 import { countUnsavedMedia, unsavedMediaText } from './unsaved-media';
+import { downloadedCourseBytes } from '../removal/course-storage';
 import { bundleOf } from '../../../tools/content-server/sample-data';
 import { BIG_COURSE_ID, bigCourse } from '../../../tools/content-server/sample-data/big-course';
 
@@ -189,7 +190,8 @@ describe('what a download stores', () => {
     // The clock ticks once per read: the account's download row first, then each lesson as it
     // is prepared. Which account downloaded the course is not in the course row.
     expect(stored.courses).toEqual([{ id: 'c1', title: 'Cells', grade: 7, subject: 'Biology', extra: { kept: true } }]);
-    expect(await store.downloads.toArray()).toEqual([downloadRow('c1', { downloadedAt: T0 + 1 })]);
+    // Four files of 3 bytes, the other origin's included.
+    expect(await store.downloads.toArray()).toEqual([downloadRow('c1', { downloadedAt: T0 + 1, mediaBytes: 12 })]);
     expect(stored.lessons).toEqual([
       { id: 'l1', courseId: 'c1', order: 1, title: 'One', note: 'kept', downloadedAt: T0 + 2, mediaUrls: [`${O}/uploads/a.mp4`, '', 'HTTPS://cdn.test/b.png', `${O}/uploads/c.pdf`] },
       { id: 'l2', courseId: 'c1', order: 2, title: 'Two', mediaUrls: [], downloadedAt: T0 + 3 },
@@ -245,7 +247,8 @@ describe('what a download stores', () => {
     await download();
     const second = await contents(store);
     expect(second.courses).toEqual([{ id: 'c1', title: 'Cells, revised', grade: 8, subject: 'Biology' }]);
-    expect(await store.downloads.toArray()).toEqual([downloadRow('c1', { downloadedAt: T0 + 1 })]);
+    // The revised course names no file.
+    expect(await store.downloads.toArray()).toEqual([downloadRow('c1', { downloadedAt: T0 + 1, mediaBytes: 0 })]);
     expect(second.lessons.map((row) => [row.id, row.title])).toEqual([
       ['l1', 'One again'],
       ['x1', 'Lesson x1'],
@@ -280,7 +283,7 @@ describe('what a download stores', () => {
     await store.courses.put({ id: 'c1', title: 'Listed' });
     await store.downloads.put(downloadRow('c1', { downloadedAt: undefined, listed: 1 }));
     await download();
-    expect(await store.downloads.toArray()).toEqual([downloadRow('c1', { downloadedAt: T0 + 1, listed: 1 })]);
+    expect(await store.downloads.toArray()).toEqual([downloadRow('c1', { downloadedAt: T0 + 1, listed: 1, mediaBytes: 3 })]);
   });
 
   it('a second account downloading a course the first holds asks for the course but for no media file', async () => {
@@ -440,6 +443,28 @@ describe('media files of a download', () => {
     await download();
     expect(mediaRequests).toEqual([`${O}/uploads/missing.pdf`, `${O}/uploads/login.png`]);
     expect(await countUnsavedMedia(store, (url) => media.isHeld(url), 'c1')).toBe(0);
+  });
+
+  it('a download keeps the size of its held files on its row, each file once, and the course page reads it from there', async () => {
+    const sizes: Record<string, number> = { [`${O}/uploads/a.mp4`]: 5, [`${O}/uploads/b.png`]: 7 };
+    let failB = true;
+    const { store, download } = setUp({
+      payload: async () => bundleWithMedia(['/uploads/a.mp4', `${O}/uploads/a.mp4`, '/uploads/b.png']),
+      media: (url) => (failB && url.endsWith('b.png') ? new Response('', { status: 404 }) : new Response(new Uint8Array(sizes[url] ?? 1))),
+    });
+    await download();
+    expect((await store.downloads.get([ACCOUNT, 'c1']))?.mediaBytes).toBe(5);
+    failB = false;
+    await download();
+    expect((await store.downloads.get([ACCOUNT, 'c1']))?.mediaBytes).toBe(5 + 7);
+    // The page takes the kept figure, not a count of the records: a stored file changed
+    // behind the row's back does not show until the next download.
+    await store.media.put({ url: `${O}/uploads/b.png`, blob: new Blob([new Uint8Array(100)]), cachedAt: T0, mimeType: '' });
+    expect(await downloadedCourseBytes(store, ACCOUNT, 'c1')).toBe(5 + 7);
+    // A download from before rows kept their size is counted from the stored records.
+    const { mediaBytes: _kept, ...older } = (await store.downloads.get([ACCOUNT, 'c1']))!;
+    await store.downloads.put(older);
+    expect(await downloadedCourseBytes(store, ACCOUNT, 'c1')).toBe(5 + 100);
   });
 
   it('the course page line counts unsaved files', () => {

@@ -22,6 +22,8 @@ import { DownloadProgressModel } from './download-progress';
 import { pageDownloadProgress, type DownloadProgressStore } from './download-progress-store';
 import { mappingInSteps, runInTurns } from './work-in-turns';
 import { pageDownloads } from './running-downloads';
+import { mediaBytes } from '../removal/course-storage';
+import { isDownloadedBy } from '../courses/account-courses';
 
 export type DownloadProgress = (percent: number) => void;
 
@@ -54,7 +56,10 @@ export function mediaWarning(entry: string): string {
 // The account's row for a downloaded course: its first download time stays, whether the
 // course is in its last list stays.
 export function downloadedRow(account: string, courseId: string, own: CourseDownload | undefined, now: number): CourseDownload {
-  return { key: [account, courseId], owner: account, courseId, listed: own?.listed ?? 0, downloadedAt: own?.downloadedAt ?? now };
+  const row: CourseDownload = { key: [account, courseId], owner: account, courseId, listed: own?.listed ?? 0, downloadedAt: own?.downloadedAt ?? now };
+  // The last download's size stays until this one has counted its own.
+  if (typeof own?.mediaBytes === 'number') row.mediaBytes = own.mediaBytes;
+  return row;
 }
 
 // The ids of the course's stored lessons and questions, and of the stored choices of those
@@ -167,7 +172,19 @@ async function downloadSteps(
     }
     progress.fileDone(index, mediaList.length);
   }
+  await keepMediaBytes(deps, session, bundle.course.id, mediaList.map(deps.resolveMediaUrl));
   return { failedMedia, mediaCount: mediaList.length };
+}
+
+// The size the course page shows, counted once here: counting it there would read every
+// lesson and question of the course each time the page opens.
+async function keepMediaBytes(deps: CourseDownloadDependencies, session: SessionAccount, courseId: string, urls: string[]): Promise<void> {
+  const bytes = await mediaBytes(deps.store, urls);
+  if (!deps.isCurrentSession(session)) throw new SessionEndedError();
+  await deps.store.transaction(['downloads'], async (tables) => {
+    const own = await tables.downloads.get([session.account, courseId]);
+    if (isDownloadedBy(own)) await tables.downloads.put({ ...own, mediaBytes: bytes });
+  });
 }
 
 const pageDependencies: CourseDownloadDependencies = {

@@ -102,6 +102,9 @@ export interface CourseDownload {
   downloadedAt?: number;
   // 1 while the course is in the account's last course list from the server.
   listed: SyncFlag;
+  // What the course's media files took when its last download ended, each file once; the
+  // course page shows it without reading every lesson and question again.
+  mediaBytes?: number;
 }
 
 // Where an account stopped in a course, for "Continue". Kept on this computer only: the

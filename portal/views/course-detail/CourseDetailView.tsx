@@ -1,6 +1,6 @@
 import { useContext, useMemo, useState } from 'preact/hooks';
 import { QueryCacheContext } from '../../data/query/query-cache-provider';
-import { courseMediaBytes, storageSize } from '../../data/removal/course-storage';
+import { downloadedCourseBytes, storageSize } from '../../data/removal/course-storage';
 import { removeCourseDownload } from '../../data/removal/remove-download';
 import { LOW_ROOM_BYTES, useStorageRoom } from '../../data/removal/storage-estimate';
 import { useLiveQuery } from '../../data/store/use-live-query';
@@ -61,7 +61,7 @@ export function CourseDetailView({ courseId, download = downloadCourse }: Course
   const [asking, setAsking] = useState<'remove' | 'room' | null>(null);
   const [removeFailed, setRemoveFailed] = useState(false);
   const room = useStorageRoom(downloads);
-  const used = useLiveQuery((reader) => (downloaded ? courseMediaBytes(reader, courseId) : undefined), [courseId, downloaded]).result;
+  const used = useLiveQuery((reader) => (downloaded ? downloadedCourseBytes(reader, account, courseId) : undefined), [account, courseId, downloaded]).result;
   const queryCache = useContext(QueryCacheContext);
 
   const removeDownload = () => {
