@@ -20,7 +20,7 @@ import type { ReceivedBytes } from '../media/media-request';
 import { BUNDLE_RECEIVED, BUNDLE_REQUESTED, RECORDS_STORED } from './download-figures';
 import { DownloadProgressModel } from './download-progress';
 import { pageDownloadProgress, type DownloadProgressStore } from './download-progress-store';
-import { mappingInSteps, runInTurns } from './work-in-turns';
+import { mappingInSteps, runInTurns } from '../turns/work-in-turns';
 import { pageDownloads } from './running-downloads';
 import { mediaBytes } from '../removal/course-storage';
 import { isDownloadedBy } from '../courses/account-courses';

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { ACCEPT_HEADER, ApiClient, type FetchFunction } from './api-client';
+import { ACCEPT_HEADER, ApiClient, LARGE_REPLY_CHARS, type FetchFunction } from './api-client';
 import { ApiError } from './api-error';
 
 const BASE = 'https://content.test/documents/api';
@@ -92,6 +92,16 @@ describe('ApiClient requests', () => {
   ])('a reply of %s is a payload (status %i)', async (_case, status, text, body) => {
     const { fetch } = recordingFetch(() => new Response(status === 204 ? null : text, { status }));
     await expect(client(fetch).api.request({ method: 'GET', path: '/courses' })).resolves.toEqual(body);
+  });
+  it('a long reply is read in steps into the same payload; a long one that is not JSON stays text', async () => {
+    const bundle = { data: { course: { id: '90' }, answers: Array.from({ length: 30_000 }, (_, index) => ({ id: `a${index}`, text: 'choice [,]' })) } };
+    const text = JSON.stringify(bundle);
+    expect(text.length).toBeGreaterThan(LARGE_REPLY_CHARS);
+    const cut = text.slice(0, -2);
+    const { fetch } = recordingFetch((sent) => new Response(sent.url.endsWith('/cut') ? cut : text));
+    const { api } = client(fetch);
+    await expect(api.request({ method: 'GET', path: '/whole' })).resolves.toEqual(bundle);
+    await expect(api.request({ method: 'GET', path: '/cut' })).resolves.toBe(cut);
   });
 });
 

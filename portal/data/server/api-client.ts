@@ -1,10 +1,15 @@
 import { ApiError } from './api-error';
 import { parseReplyBody } from './api-payload';
 import { joinApiUrl } from './api-url';
+import { parseReplyBodyInTurns } from './json-in-steps';
 import { canSendAsHeaderValue } from './header-value';
 
 // The HTTP client bound to the content server. It holds no state between requests: the
 // token is read afresh for every request, and nothing is retried, queued or merged.
+
+// From this length a reply is parsed in turns of the page: one parse of a big course's
+// bundle would hold the page for a few hundred milliseconds.
+export const LARGE_REPLY_CHARS = 1_000_000;
 
 export const ACCEPT_HEADER = 'application/json, text/plain, */*';
 
@@ -100,7 +105,8 @@ export class ApiClient {
         abort.abort();
         throw ApiError.status(response.status);
       }
-      return parseReplyBody(await response.text());
+      const text = await response.text();
+      return text.length < LARGE_REPLY_CHARS ? parseReplyBody(text) : await parseReplyBodyInTurns(text);
     } catch (error) {
       if (error instanceof ApiError) throw error;
       // fetch and the body read fail with platform errors whose texts differ between
