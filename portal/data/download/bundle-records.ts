@@ -44,14 +44,31 @@ export interface StaleRecords {
   answers: string[];
 }
 
+// The ids the bundle carries, gathered before the storing transaction opens (a big course has
+// tens of thousands), in steps that leave the page its turns.
+export interface BundleIds {
+  lessons: ReadonlySet<string>;
+  questions: ReadonlySet<string>;
+  answers: ReadonlySet<string>;
+}
+
+export function* gatheringBundleIds(bundle: Pick<CheckedBundle, 'lessons' | 'questions' | 'answers'>, step = 5_000): Generator<void, BundleIds> {
+  const ids: BundleIds = { lessons: new Set(), questions: new Set(), answers: new Set() };
+  for (const kind of ['lessons', 'questions', 'answers'] as const) {
+    const set = ids[kind] as Set<string>;
+    for (const [index, record] of bundle[kind].entries()) {
+      set.add(record.id);
+      if (index % step === step - 1) yield;
+    }
+  }
+  return ids;
+}
+
 // The stored records of the course that the bundle no longer has. A re-download makes the
 // course exactly what the server sends: a lesson removed there leaves the course page, and
 // its questions and their choices leave the assessment.
-export function staleRecords(stored: StoredCourseContent, bundle: Pick<CheckedBundle, 'lessons' | 'questions' | 'answers'>): StaleRecords {
-  const notIn = (ids: readonly string[], kept: readonly { id: string }[]) => {
-    const keep = new Set(kept.map((record) => record.id));
-    return [...new Set(ids)].filter((id) => !keep.has(id));
-  };
+export function staleRecords(stored: StoredCourseContent, bundle: BundleIds): StaleRecords {
+  const notIn = (ids: readonly string[], kept: ReadonlySet<string>) => [...new Set(ids)].filter((id) => !kept.has(id));
   return {
     lessons: notIn(stored.lessonIds, bundle.lessons),
     questions: notIn(stored.questionIds, bundle.questions),

@@ -15,7 +15,7 @@ import { captureSession, isCurrentSession, SessionEndedError, type SessionAccoun
 import type { CourseDownload } from '../store/schema';
 import { checkingBundle, skippedRecordLine, type CheckedBundle } from '../server/server-records';
 import type { TransactionTables } from '../store/transaction';
-import { bundleMediaList, courseRecord, lessonRecord, questionRecord, staleRecords, type StoredCourseContent } from './bundle-records';
+import { bundleMediaList, courseRecord, gatheringBundleIds, lessonRecord, questionRecord, staleRecords, type BundleIds, type StoredCourseContent } from './bundle-records';
 import type { ReceivedBytes } from '../media/media-request';
 import { BUNDLE_RECEIVED, BUNDLE_REQUESTED, RECORDS_STORED } from './download-figures';
 import { DownloadProgressModel } from './download-progress';
@@ -65,23 +65,26 @@ export function downloadedRow(account: string, courseId: string, own: CourseDown
 // The ids of the course's stored lessons and questions, and of the stored choices of those
 // questions and of the bundle's questions. Only keys are read: a large course's records
 // would otherwise all be copied onto the page just to learn their ids.
-async function storedCourseContent(tables: TransactionTables<'lessons' | 'questions' | 'answers'>, courseId: string, bundle: CheckedBundle): Promise<StoredCourseContent> {
+async function storedCourseContent(tables: TransactionTables<'lessons' | 'questions' | 'answers'>, courseId: string, bundle: BundleIds): Promise<StoredCourseContent> {
   const lessonIds = await tables.lessons.primaryKeysBetween('courseId', courseId, courseId);
   const questionIds = await tables.questions.primaryKeysBetween('courseId', courseId, courseId);
-  const questions = new Set([...questionIds, ...bundle.questions.map((question) => question.id)]);
-  if (questions.size === 0) return { lessonIds, questionIds, answerIds: [] };
-  let [lowest, highest] = [questionIds[0] ?? bundle.questions[0]!.id, questionIds[0] ?? bundle.questions[0]!.id];
-  for (const id of questions) {
-    if (id < lowest) lowest = id;
-    if (id > highest) highest = id;
-  }
+  if (questionIds.length === 0 && bundle.questions.size === 0) return { lessonIds, questionIds, answerIds: [] };
+  let lowest: string | undefined;
+  let highest: string | undefined;
+  const widen = (id: string) => {
+    if (lowest === undefined || id < lowest) lowest = id;
+    if (highest === undefined || id > highest) highest = id;
+  };
+  questionIds.forEach(widen);
+  bundle.questions.forEach(widen);
   // The choices filed under the range of those question ids. Those the bundle carries are
   // replaced anyway; any other may belong to another course's question in the range, and is
   // read to see whose it is.
-  const sent = new Set(bundle.answers.map((answer) => answer.id));
-  const others = (await tables.answers.primaryKeysBetween('questionId', lowest, highest)).filter((id) => !sent.has(id));
+  const others = (await tables.answers.primaryKeysBetween('questionId', lowest!, highest!)).filter((id) => !bundle.answers.has(id));
   const answers = await Promise.all(others.map((id) => tables.answers.get(id)));
-  return { lessonIds, questionIds, answerIds: answers.filter((answer) => answer && questions.has(answer.questionId)).map((answer) => answer!.id) };
+  const stored = new Set(questionIds);
+  const ours = (questionId: string) => bundle.questions.has(questionId) || stored.has(questionId);
+  return { lessonIds, questionIds, answerIds: answers.filter((answer) => answer && ours(answer.questionId)).map((answer) => answer!.id) };
 }
 
 export async function runCourseDownload(
@@ -134,6 +137,7 @@ async function downloadSteps(
   const downloadTime = deps.now();
   const lessons = await runInTurns(mappingInSteps(bundle.lessons, (lesson) => lessonRecord(lesson, deps.resolveMediaUrl, deps.now())));
   const questions = await runInTurns(mappingInSteps(bundle.questions, (question) => questionRecord(question, deps.resolveMediaUrl)));
+  const ids = await runInTurns(gatheringBundleIds(bundle));
 
   await deps.store.transaction(COURSE_TABLES, async (tables) => {
     // Checked inside the transaction: it may have waited for others to end.
@@ -143,14 +147,14 @@ async function downloadSteps(
     await tables.courses.put(courseRecord(bundle.course, stored));
     const own = await tables.downloads.get([account, courseId]);
     await tables.downloads.put(downloadedRow(account, courseId, own, downloadTime));
-    const before = await storedCourseContent(tables, courseId, bundle);
+    const before = await storedCourseContent(tables, courseId, ids);
     await tables.lessons.bulkPut(lessons);
     await tables.questions.bulkPut(questions);
     // Checking made each answer a record of its own, stored as it is.
     await tables.answers.bulkPut(bundle.answers);
     // What the server no longer sends goes, in the same transaction: the course is either as
     // it was or wholly as the server sent it. Progress records, results and media stay.
-    const stale = staleRecords(before, bundle);
+    const stale = staleRecords(before, ids);
     for (const id of stale.lessons) await tables.lessons.delete(id);
     for (const id of stale.questions) await tables.questions.delete(id);
     for (const id of stale.answers) await tables.answers.delete(id);
