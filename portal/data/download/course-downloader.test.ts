@@ -191,7 +191,7 @@ describe('what a download stores', () => {
     // is prepared. Which account downloaded the course is not in the course row.
     expect(stored.courses).toEqual([{ id: 'c1', title: 'Cells', grade: 7, subject: 'Biology', extra: { kept: true } }]);
     // Four files of 3 bytes, the other origin's included.
-    expect(await store.downloads.toArray()).toEqual([downloadRow('c1', { downloadedAt: T0 + 1, mediaBytes: 12 })]);
+    expect(await store.downloads.toArray()).toEqual([downloadRow('c1', { downloadedAt: T0 + 1, mediaBytes: 12, unsavedMedia: [] })]);
     expect(stored.lessons).toEqual([
       { id: 'l1', courseId: 'c1', order: 1, title: 'One', note: 'kept', downloadedAt: T0 + 2, mediaUrls: [`${O}/uploads/a.mp4`, '', 'HTTPS://cdn.test/b.png', `${O}/uploads/c.pdf`] },
       { id: 'l2', courseId: 'c1', order: 2, title: 'Two', mediaUrls: [], downloadedAt: T0 + 3 },
@@ -248,7 +248,7 @@ describe('what a download stores', () => {
     const second = await contents(store);
     expect(second.courses).toEqual([{ id: 'c1', title: 'Cells, revised', grade: 8, subject: 'Biology' }]);
     // The revised course names no file.
-    expect(await store.downloads.toArray()).toEqual([downloadRow('c1', { downloadedAt: T0 + 1, mediaBytes: 0 })]);
+    expect(await store.downloads.toArray()).toEqual([downloadRow('c1', { downloadedAt: T0 + 1, mediaBytes: 0, unsavedMedia: [] })]);
     expect(second.lessons.map((row) => [row.id, row.title])).toEqual([
       ['l1', 'One again'],
       ['x1', 'Lesson x1'],
@@ -283,7 +283,7 @@ describe('what a download stores', () => {
     await store.courses.put({ id: 'c1', title: 'Listed' });
     await store.downloads.put(downloadRow('c1', { downloadedAt: undefined, listed: 1 }));
     await download();
-    expect(await store.downloads.toArray()).toEqual([downloadRow('c1', { downloadedAt: T0 + 1, listed: 1, mediaBytes: 3 })]);
+    expect(await store.downloads.toArray()).toEqual([downloadRow('c1', { downloadedAt: T0 + 1, listed: 1, mediaBytes: 3, unsavedMedia: [] })]);
   });
 
   it('a second account downloading a course the first holds asks for the course but for no media file', async () => {
@@ -436,13 +436,17 @@ describe('media files of a download', () => {
     expect(first.figures.at(-1)).toBe(100);
     expect(first.outcome).toEqual({ failedMedia: ['uploads/missing.pdf', '', '/uploads/login.png'], mediaCount: 4 });
     expect(warnings).toEqual(['Could not cache media: uploads/missing.pdf', 'Could not cache media: ', 'Could not cache media: /uploads/login.png']);
+    // Counted from every file the course names, and from the account's row alone.
     expect(await countUnsavedMedia(store, (url) => media.isHeld(url), 'c1')).toBe(2);
-
+    expect((await store.downloads.get([ACCOUNT, 'c1']))?.unsavedMedia).toEqual([`${O}/uploads/missing.pdf`, `${O}/uploads/login.png`]);
+    expect(await countUnsavedMedia(store, (url) => media.isHeld(url), 'c1', ACCOUNT)).toBe(2);
+    // Another account's download that holds them clears this account's line too.
     failing.clear();
     mediaRequests.length = 0;
-    await download();
+    await download(true, 'student-2');
     expect(mediaRequests).toEqual([`${O}/uploads/missing.pdf`, `${O}/uploads/login.png`]);
     expect(await countUnsavedMedia(store, (url) => media.isHeld(url), 'c1')).toBe(0);
+    expect(await countUnsavedMedia(store, (url) => media.isHeld(url), 'c1', ACCOUNT)).toBe(0);
   });
 
   it('a download keeps the size of its held files on its row, each file once, and the course page reads it from there', async () => {

@@ -23,6 +23,7 @@ import { pageDownloadProgress, type DownloadProgressStore } from './download-pro
 import { mappingInSteps, runInTurns } from '../turns/work-in-turns';
 import { pageDownloads } from './running-downloads';
 import { mediaBytes } from '../removal/course-storage';
+import { isMediaAddress } from './unsaved-media';
 import { isDownloadedBy } from '../courses/account-courses';
 
 export type DownloadProgress = (percent: number) => void;
@@ -57,8 +58,9 @@ export function mediaWarning(entry: string): string {
 // course is in its last list stays.
 export function downloadedRow(account: string, courseId: string, own: CourseDownload | undefined, now: number): CourseDownload {
   const row: CourseDownload = { key: [account, courseId], owner: account, courseId, listed: own?.listed ?? 0, downloadedAt: own?.downloadedAt ?? now };
-  // The last download's size stays until this one has counted its own.
+  // The last download's figures stay until this one has found its own.
   if (typeof own?.mediaBytes === 'number') row.mediaBytes = own.mediaBytes;
+  if (Array.isArray(own?.unsavedMedia)) row.unsavedMedia = own.unsavedMedia;
   return row;
 }
 
@@ -176,18 +178,18 @@ async function downloadSteps(
     }
     progress.fileDone(index, mediaList.length);
   }
-  await keepMediaBytes(deps, session, bundle.course.id, mediaList.map(deps.resolveMediaUrl));
+  await keepMediaFigures(deps, session, bundle.course.id, mediaList.map(deps.resolveMediaUrl), failedMedia.map(deps.resolveMediaUrl));
   return { failedMedia, mediaCount: mediaList.length };
 }
 
-// The size the course page shows, counted once here: counting it there would read every
-// lesson and question of the course each time the page opens.
-async function keepMediaBytes(deps: CourseDownloadDependencies, session: SessionAccount, courseId: string, urls: string[]): Promise<void> {
+// The size and the unsaved files the course page shows, found once here: finding them there
+// would read every lesson and question of the course each time the page opens.
+async function keepMediaFigures(deps: CourseDownloadDependencies, session: SessionAccount, courseId: string, urls: string[], failed: string[]): Promise<void> {
   const bytes = await mediaBytes(deps.store, urls);
   if (!deps.isCurrentSession(session)) throw new SessionEndedError();
   await deps.store.transaction(['downloads'], async (tables) => {
     const own = await tables.downloads.get([session.account, courseId]);
-    if (isDownloadedBy(own)) await tables.downloads.put({ ...own, mediaBytes: bytes });
+    if (isDownloadedBy(own)) await tables.downloads.put({ ...own, mediaBytes: bytes, unsavedMedia: [...new Set(failed.filter(isMediaAddress))] });
   });
 }
 

@@ -6,6 +6,11 @@ import type { LocalStore } from '../store/local-store';
 
 const HTTP_URL = /^https?:\/\//i;
 
+// Whether a stored entry names a file at all (an empty text does not).
+export function isMediaAddress(url: unknown): url is string {
+  return typeof url === 'string' && HTTP_URL.test(url);
+}
+
 // The distinct resolved addresses the course's stored lessons and questions name. Entries
 // that are no address at all (an empty text) name no file and are left out.
 export async function storedMediaUrls(store: LocalStore, courseId: string): Promise<string[]> {
@@ -14,17 +19,20 @@ export async function storedMediaUrls(store: LocalStore, courseId: string): Prom
   const urls = new Set<string>();
   for (const lesson of lessons) {
     if (!Array.isArray(lesson.mediaUrls)) continue;
-    for (const url of lesson.mediaUrls) if (typeof url === 'string' && HTTP_URL.test(url)) urls.add(url);
+    for (const url of lesson.mediaUrls) if (isMediaAddress(url)) urls.add(url);
   }
   for (const question of questions) {
-    if (typeof question.mediaUrl === 'string' && HTTP_URL.test(question.mediaUrl)) urls.add(question.mediaUrl);
+    if (isMediaAddress(question.mediaUrl)) urls.add(question.mediaUrl);
   }
   return [...urls];
 }
 
-export async function countUnsavedMedia(store: LocalStore, isHeld: (url: string) => Promise<boolean>, courseId: string): Promise<number> {
+// Counted among the files the account's last download could not hold; among every file the
+// course names for a download from before downloads kept that list.
+export async function countUnsavedMedia(store: LocalStore, isHeld: (url: string) => Promise<boolean>, courseId: string, account?: string): Promise<number> {
+  const kept = account === undefined ? undefined : (await store.downloads.get([account, courseId]))?.unsavedMedia;
   let unsaved = 0;
-  for (const url of await storedMediaUrls(store, courseId)) {
+  for (const url of Array.isArray(kept) ? kept : await storedMediaUrls(store, courseId)) {
     if (!(await isHeld(url))) unsaved += 1;
   }
   return unsaved;

@@ -32,5 +32,6 @@ export async function downloadedCourseBytes(store: Pick<StoreReader, 'lessons' |
 // "48 MB": whole megabytes from one up, one decimal below.
 export function storageSize(bytes: number): string {
   const megabytes = bytes / 1_048_576;
-  return `${megabytes >= 1 ? Math.round(megabytes).toLocaleString('en-US') : megabytes.toFixed(1)} MB`;
+  // Thousands marked by hand: the first number format made on a page costs tens of ms.
+  return `${megabytes >= 1 ? String(Math.round(megabytes)).replace(/\B(?=(\d{3})+$)/g, ',') : megabytes.toFixed(1)} MB`;
 }

@@ -105,6 +105,9 @@ export interface CourseDownload {
   // What the course's media files took when its last download ended, each file once; the
   // course page shows it without reading every lesson and question again.
   mediaBytes?: number;
+  // The files (resolved URLs) that download could not hold; the course page asks the media
+  // cache about these alone, so a later download by anyone that holds them clears the line.
+  unsavedMedia?: string[];
 }
 
 // Where an account stopped in a course, for "Continue". Kept on this computer only: the
