@@ -12,6 +12,28 @@ export function lessonsQueryKey(courseId: string) {
   return ['lessons', courseId] as const;
 }
 
+export function firstLessonsQueryKey(courseId: string) {
+  return ['lessons', courseId, 'first'] as const;
+}
+
+// Enough rows for the first screen and more.
+export const FIRST_LESSONS = 100;
+
+// The course's first lessons in the order loadLessons gives, read through the index of the
+// course's lessons in order: a course of thousands of lessons shows its first rows before
+// the whole list has been read. Null when some lesson has no order, as it would sort among
+// them; the page then waits for the whole list.
+export async function loadFirstLessons(store: LocalStore, courseId: string, count = FIRST_LESSONS): Promise<Lesson[] | null> {
+  const lowest: [string, number] = [courseId, -Infinity];
+  const highest: [string, number] = [courseId, Infinity];
+  const [all, ordered] = await Promise.all([store.lessons.countBetween('courseId', courseId, courseId), store.lessons.countBetween('courseId+order', lowest, highest)]);
+  if (all !== ordered) return null;
+  const ids = await store.lessons.primaryKeysBetween('courseId+order', lowest, highest, count);
+  const lessons = await Promise.all(ids.map((id) => store.lessons.get(id)));
+  // A lesson deleted between the two reads is left out; the whole list follows anyway.
+  return lessons.filter((lesson): lesson is Lesson => lesson !== undefined);
+}
+
 // Undefined when the store has no such course: the query cache counts that as a failed
 // run and the page keeps its fallback texts.
 export async function loadCourse(store: LocalStore, account: string, courseId: string): Promise<Course | undefined> {

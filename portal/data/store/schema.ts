@@ -7,7 +7,8 @@ export const DATABASE_NAME = 'LearningAppDB';
 // downloaded or was last listed which course, and the indexes that read one account's rows.
 // Version 3 turned the number ids of stored course content into text (text-ids.ts).
 // Version 4 added the lesson each account last opened in each course.
-export const SCHEMA_VERSION = 4;
+// Version 5 added the index of each course's lessons in order.
+export const SCHEMA_VERSION = 5;
 
 // The owner of rows stored before accounts were told apart, until the first account that
 // signs in afterwards claims them. No account is ever the empty text.
@@ -170,7 +171,12 @@ function declare<Row>() {
 
 export const tables = {
   courses: declare<Course>()({ primaryKey: 'id', indexes: ['grade', 'subject'] }),
-  lessons: declare<Lesson>()({ primaryKey: 'id', indexes: ['courseId', 'order'] }),
+  lessons: declare<Lesson>()({
+    primaryKey: 'id',
+    indexes: ['courseId', 'order'],
+    // A course's lessons in order, so its first ones can be read without reading them all.
+    compoundIndexes: { 'courseId+order': ['courseId', 'order'] },
+  }),
   questions: declare<Question>()({ primaryKey: 'id', indexes: ['courseId', 'lessonId', 'assessmentId'] }),
   answers: declare<Answer>()({ primaryKey: 'id', indexes: ['questionId'] }),
   progress: declare<ProgressRecord>()({

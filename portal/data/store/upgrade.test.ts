@@ -3,6 +3,7 @@
 // owner, the unclaimed one; and the first account that signs in afterwards takes them all.
 import { IDBFactory } from 'fake-indexeddb';
 import { describe, expect, test, vi } from 'vitest';
+import { loadFirstLessons, loadLessons } from '../courses/course-detail-queries';
 import { LocalStore } from './local-store';
 import { UNCLAIMED_OWNER, tableNames, tableShape } from './schema';
 import { Table } from './table';
@@ -263,5 +264,51 @@ describe('upgrading a version 3 database', () => {
     // Assigned keys go on from where version 3 left them.
     const { id: _first, ...copy } = VERSION_3_ROWS.progress![0] as { id: number };
     expect(await store.progress.put(copy as never)).toBe(2);
+  });
+});
+
+// Version 5 added the index of each course's lessons in order: a version 4 database keeps
+// every row, and the index covers the lessons it already had.
+describe('upgrading a version 4 database', () => {
+  const VERSION_4_ROWS: Record<string, object[]> = {
+    courses: [{ id: '12', title: 'Cells', grade: 7 }],
+    lessons: [
+      { id: '1201', courseId: '12', order: 2, title: 'Second', mediaUrls: [], downloadedAt: 5 },
+      { id: '1202', courseId: '12', order: 2, title: 'Second too', mediaUrls: [], downloadedAt: 5 },
+      { id: '1203', courseId: '12', order: 1, title: 'First', mediaUrls: [], downloadedAt: 5 },
+      { id: '1301', courseId: '13', order: 0, title: 'Elsewhere', mediaUrls: [], downloadedAt: 5 },
+    ],
+    questions: [{ id: '5', courseId: '12', lessonId: '1201', assessmentId: null, text: 'What?' }],
+    answers: [{ id: '9', questionId: '5', text: 'This', isCorrect: true }],
+    progress: [{ id: 1, owner: 'first', courseId: '12', lessonId: '1201', subject: '', topic: 'The cell', completionPercent: 100, score: 100, completedAt: 10, synced: 0 }],
+    assessments: [{ id: 1, owner: 'first', courseId: '12', assessmentId: '12-20', answers: [], score: 100, completedAt: 20, synced: 1 }],
+    media: [{ url: 'https://h/a.pdf', blob: new Uint8Array([37]), cachedAt: 30, mimeType: 'application/pdf' }],
+    downloads: [{ key: ['first', '12'], owner: 'first', courseId: '12', listed: 1, downloadedAt: 100 }],
+    lastOpened: [{ key: ['first', '12'], owner: 'first', courseId: '12', lessonId: '1201', openedAt: 40 }],
+  };
+
+  test('keeps every row with every member, and the first lessons are read in order through the new index', async () => {
+    const factory = new IDBFactory();
+    await new Promise<void>((resolve, reject) => {
+      const open = factory.open('LearningAppDB', 4);
+      open.onupgradeneeded = () => {
+        for (const name of Object.keys(VERSION_4_ROWS)) {
+          const shape = tableShape(name as (typeof tableNames)[number]);
+          const table = open.result.createObjectStore(name, { keyPath: shape.primaryKey, autoIncrement: shape.assignedKey });
+          for (const index of shape.indexes) if (index.name !== 'courseId+order') table.createIndex(index.name, index.keyPath as string | string[]);
+          for (const row of VERSION_4_ROWS[name]!) table.put(row);
+        }
+      };
+      open.onerror = () => reject(open.error);
+      open.onsuccess = () => {
+        expect([...open.result.transaction('lessons').objectStore('lessons').indexNames]).not.toContain('courseId+order');
+        open.result.close();
+        resolve();
+      };
+    });
+    const store = new LocalStore({ factory });
+    expect((await loadFirstLessons(store, '12', 2))?.map((lesson) => lesson.id)).toEqual(['1203', '1201']);
+    expect((await loadFirstLessons(store, '12'))?.map((lesson) => lesson.id)).toEqual((await loadLessons(store, '12')).map((lesson) => lesson.id));
+    for (const name of Object.keys(VERSION_4_ROWS)) expect(await rawRead(factory, name), name).toEqual(VERSION_4_ROWS[name]);
   });
 });

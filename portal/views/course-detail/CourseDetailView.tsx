@@ -4,7 +4,7 @@ import { downloadedCourseBytes, storageSize } from '../../data/removal/course-st
 import { removeCourseDownload } from '../../data/removal/remove-download';
 import { LOW_ROOM_BYTES, useStorageRoom } from '../../data/removal/storage-estimate';
 import { useLiveQuery } from '../../data/store/use-live-query';
-import { courseQueryKey, lessonsQueryKey, loadCourse, loadLessons } from '../../data/courses/course-detail-queries';
+import { courseQueryKey, firstLessonsQueryKey, lessonsQueryKey, loadCourse, loadFirstLessons, loadLessons } from '../../data/courses/course-detail-queries';
 import { downloadCourse } from '../../data/download/course-downloader';
 import { pageDownloads } from '../../data/download/running-downloads';
 import { useDownloadProgress } from '../../data/download/download-progress-store';
@@ -48,9 +48,11 @@ export function CourseDetailView({ courseId, download = downloadCourse }: Course
   const enabled = courseId !== '';
   const course = useQuery({ queryKey: courseQueryKey(account, courseId), queryFn: () => loadCourse(store, account, courseId), enabled: enabled && account !== '' });
   const lessons = useQuery({ queryKey: lessonsQueryKey(courseId), queryFn: () => loadLessons(store, courseId), enabled });
+  // The first rows come first; the figures wait for the whole list.
+  const firstLessons = useQuery({ queryKey: firstLessonsQueryKey(courseId), queryFn: () => loadFirstLessons(store, courseId), enabled });
   const { progress: completions } = useProgressTracker(courseId);
 
-  const lessonList = lessons.data ?? NO_LESSONS;
+  const lessonList = lessons.data ?? firstLessons.data ?? NO_LESSONS;
   // Looked up once per lesson: a course of thousands of lessons would otherwise go through
   // every progress record for each of them.
   const completed = useMemo(() => new Set(completions.filter((row) => isLessonCompleted([row], courseId, row.lessonId)).map((row) => row.lessonId)), [completions, courseId]);
@@ -112,7 +114,7 @@ export function CourseDetailView({ courseId, download = downloadCourse }: Course
       course={course.data}
       lessons={lessonList}
       isCompleted={(lessonId) => completed.has(lessonId)}
-      overallProgress={courseCompletion(lessonList.map((lesson) => lesson.id), completions, courseId)}
+      overallProgress={lessons.data ? courseCompletion(lessons.data.map((lesson) => lesson.id), completions, courseId) : undefined}
       online={online}
       busy={busy}
       percent={progress?.figure ?? 0}
