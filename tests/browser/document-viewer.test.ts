@@ -1,3 +1,4 @@
+import AxeBuilder from '@axe-core/playwright';
 import type { Page } from '@playwright/test';
 import { expect, test, type ContentServerFixture } from './support/content-server';
 import {
@@ -91,6 +92,9 @@ test('a document that arrived but could not be kept is shown, saying it is not s
   await expect(pdfObject(page)).toHaveAttribute('data', /^blob:/);
   await expect(errorBox(page)).toHaveCount(0);
   await expect(frame(page).getByRole('status')).toHaveText('Not saved for offline reading');
+  // The note sits in the title bar in colours of its own: it must still read for everyone.
+  const { violations } = await new AxeBuilder({ page }).include('main').analyze();
+  expect(violations.filter((violation) => violation.impact === 'serious' || violation.impact === 'critical').map((violation) => violation.id)).toEqual([]);
   expect(await mediaTable(page)).toEqual([]);
   expect(await responseCache(page)).toEqual([]);
 });
