@@ -96,6 +96,17 @@ ComPtr<Interface> make_handler(Action action)
 // A text the web view handed over (CoTaskMemAlloc'd), as UTF-8; empty for none.
 std::string take_text(LPWSTR text);
 
+// A text property of a WebView2 object (an address, a source, a message, a name), read
+// with `read` and handed back as UTF-8; empty when the object has none to give.
+template<typename Object, typename Interface>
+std::string text_of(Object* object, HRESULT (STDMETHODCALLTYPE Interface::*read)(LPWSTR*))
+{
+    LPWSTR text = nullptr;
+    if (!object || FAILED((object->*read)(&text)))
+        return {};
+    return take_text(text);
+}
+
 // The interface `Wanted` of `object`, or empty when the runtime is too old to have it.
 template<typename Wanted, typename Have>
 ComPtr<Wanted> interface_of(const ComPtr<Have>& object)
