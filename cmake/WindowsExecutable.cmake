@@ -31,6 +31,7 @@ set_source_files_properties(${GENERATED_DIR}/quillorn.rc PROPERTIES OBJECT_DEPEN
 add_executable(quillorn WIN32
   main_win32.cpp
   app_description.cpp
+  main_web_view_settings.cpp
   host/host.cpp
   host/window_services.cpp
   ${GENERATED_DIR}/quillorn.rc)

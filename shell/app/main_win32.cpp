@@ -10,6 +10,7 @@
 #include "host.h"
 #include "installed_font_family.h"
 #include "invoke_key.h"
+#include "main_web_view_settings.h"
 #include "page_font.h"
 #include "runtime_missing_dialog_win32.h"
 #include "single_instance.h"
@@ -41,32 +42,6 @@ Result<std::string> installed_runtime()
     if (!loader)
         return Error { loader.error() };
     return loader->installed_runtime_version();
-}
-
-// The main window's web view: the profile in the data folder, the private origin served
-// by the asset server, and the host bridge.
-platform::WebViewSettings web_view_settings(const AppDescription& description, const DataFolder& folder, Host& host, std::string page_font)
-{
-    platform::WebViewSettings settings;
-    settings.data_directory = folder.web_data;
-    settings.cache_directory = folder.web_cache;
-    settings.private_origin = {
-        description.scheme,
-        description.origin,
-        [server = description.asset_server](std::string_view address) { return server->respond(address); },
-    };
-    settings.first_address = description.first_address;
-    settings.own_pages_style_sheet = std::move(page_font);
-    settings.document_start_scripts.push_back(HostBridge::page_script());
-    settings.host_channel = platform::HostChannel {
-        host.bridge().relay_script(),
-        [&host, label = description.window.label](const platform::HostCall& call, platform::HostChannel::Reply reply) {
-            host.bridge().handle_call({ call.origin, call.from_main_frame, label, call.message }, std::move(reply));
-        },
-        [&host, label = description.window.label] { host.page_replaced(label); },
-    };
-    settings.application = { std::string(product_name), app_version::major, app_version::minor, app_version::patch };
-    return settings;
 }
 
 } // namespace
@@ -141,7 +116,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
             platform::win32::show_runtime_missing_dialog();
             fail_startup(StartupStage::Setup, runtime.error());
         }
-        auto created = platform::Window::create(**loop, description->window, web_view_settings(*description, *folder, host, page_font));
+        auto created = platform::Window::create(**loop, description->window, main_web_view_settings(*description, *folder, host, BuildFlavour {}, page_font));
         if (!created)
             fail_with_dialog(StartupStage::Setup, created.error());
         window = std::move(*created);

@@ -9,6 +9,7 @@
 #include "installed_font_family.h"
 #include "invoke_key.h"
 #include "launch_environment.h"
+#include "main_web_view_settings.h"
 #include "page_font.h"
 #include "single_instance.h"
 #include "startup_failure.h"
@@ -24,54 +25,6 @@
 namespace quillorn {
 
 namespace {
-
-// Test builds only: which commands pages called and whether the host answered them, so
-// tests can prove what the portal does (and does not) ask of the host.
-void log_host_call(const platform::HostCall& call, const Result<std::string>& answer)
-{
-    auto message = Json::parse(call.message, nullptr, false);
-    std::string command = message.is_object() && message.contains("command") && message["command"].is_string() ? message["command"].get<std::string>() : "?";
-    std::cerr << "quillorn: host call " << command << " from " << call.origin << (call.from_main_frame ? "" : " (subframe)") << ": "
-              << (answer ? "answered" : "refused: " + answer.error()) << std::endl;
-}
-
-// The main window's web view: the profile in the data folder, the private origin served
-// by the asset server, and the host bridge.
-platform::WebViewSettings web_view_settings(const AppDescription& description, const DataFolder& folder, Host& host, const BuildFlavour& flavour,
-    std::vector<std::string> environment_set_by_app, mode_t started_with_mask, std::string page_font)
-{
-    platform::WebViewSettings settings;
-    settings.data_directory = folder.web_data;
-    settings.cache_directory = folder.web_cache;
-    settings.private_origin = {
-        description.scheme,
-        description.origin,
-        [server = description.asset_server](std::string_view address) { return server->respond(address); },
-    };
-    settings.first_address = description.first_address;
-    settings.own_pages_style_sheet = std::move(page_font);
-    settings.document_start_scripts.push_back(HostBridge::page_script());
-    for (const auto& script : flavour.extra_document_start_scripts)
-        settings.document_start_scripts.push_back(script);
-    settings.host_channel = platform::HostChannel {
-        host.bridge().relay_script(),
-        [&host, label = description.window.label, log = flavour.host_calls](const platform::HostCall& call, platform::HostChannel::Reply reply) {
-            host.bridge().handle_call({ call.origin, call.from_main_frame, label, call.message },
-                [call, log, reply = std::move(reply)](Result<std::string> answer) {
-                    if (log == HostCallLog::ToStandardError)
-                        log_host_call(call, answer);
-                    reply(std::move(answer));
-                });
-        },
-        [&host, label = description.window.label] { host.page_replaced(label); },
-    };
-    settings.trusted_certificate = description.trusted_certificate;
-    settings.application = { std::string(product_name), app_version::major, app_version::minor, app_version::patch };
-    settings.console_messages = flavour.console_messages;
-    settings.environment_not_inherited = std::move(environment_set_by_app);
-    settings.launch_file_creation_mask = started_with_mask;
-    return settings;
-}
 
 // A failure the user can often put right (a folder they cannot write, a file in the way):
 // on standard error, and in a dialog for a desktop that shows no standard error.
@@ -155,7 +108,10 @@ int run_quillorn(const BuildFlavour& flavour)
     });
     (*loop)->run([&] {
         host.register_services(*folder, *user_folders, **loop);
-        auto created = platform::Window::create(**loop, description->window, web_view_settings(*description, *folder, host, flavour, names_of(environment), started_with_mask, page_font.get()));
+        auto settings = main_web_view_settings(*description, *folder, host, flavour, page_font.get());
+        settings.environment_not_inherited = names_of(environment);
+        settings.launch_file_creation_mask = started_with_mask;
+        auto created = platform::Window::create(**loop, description->window, std::move(settings));
         if (!created)
             fail(StartupStage::Setup, created.error());
         window = std::move(*created);

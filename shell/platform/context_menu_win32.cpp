@@ -16,10 +16,7 @@ ContextMenuItemKind kind_of(ICoreWebView2ContextMenuItem* item)
     COREWEBVIEW2_CONTEXT_MENU_ITEM_KIND kind {};
     if (SUCCEEDED(item->get_Kind(&kind)) && kind == COREWEBVIEW2_CONTEXT_MENU_ITEM_KIND_SEPARATOR)
         return ContextMenuItemKind::Separator;
-    LPWSTR name = nullptr;
-    if (FAILED(item->get_Name(&name)))
-        return ContextMenuItemKind::Other;
-    std::string text = win32::take_text(name);
+    std::string text = win32::text_of(item, &ICoreWebView2ContextMenuItem::get_Name);
     if (text == "cut")
         return ContextMenuItemKind::Cut;
     if (text == "copy")

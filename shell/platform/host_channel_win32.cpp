@@ -95,22 +95,6 @@ std::optional<Envelope> open_envelope(const std::string& text)
     return Envelope { parsed["id"], parsed["message"].get<std::string>() };
 }
 
-std::string message_text(ICoreWebView2WebMessageReceivedEventArgs* arguments)
-{
-    LPWSTR text = nullptr;
-    if (FAILED(arguments->TryGetWebMessageAsString(&text)))
-        return {};
-    return win32::take_text(text);
-}
-
-std::string source_of(ICoreWebView2WebMessageReceivedEventArgs* arguments)
-{
-    LPWSTR source = nullptr;
-    if (FAILED(arguments->get_Source(&source)))
-        return {};
-    return win32::take_text(source);
-}
-
 } // namespace
 
 Result<void> Window::Backend::open_host_channel()
@@ -118,10 +102,10 @@ Result<void> Window::Backend::open_host_channel()
     if (!settings.host_channel)
         return {};
     auto handle = [this](ICoreWebView2WebMessageReceivedEventArgs* arguments, bool main_frame, auto answer_to) {
-        auto envelope = open_envelope(message_text(arguments));
+        auto envelope = open_envelope(win32::text_of(arguments, &ICoreWebView2WebMessageReceivedEventArgs::TryGetWebMessageAsString));
         if (!envelope)
             return; // not the channel's: nothing to answer
-        HostCall call { win32::origin_of(source_of(arguments)), main_frame, envelope->message };
+        HostCall call { win32::origin_of(win32::text_of(arguments, &ICoreWebView2WebMessageReceivedEventArgs::get_Source)), main_frame, envelope->message };
         settings.host_channel->handle_call(call, [answer_to, id = envelope->id](Result<std::string> answer) {
             Json reply { { "quillornHost", "reply" }, { "id", id }, { "ok", answer.has_value() } };
             if (answer)

@@ -16,15 +16,6 @@ UserGesture gesture_of(BOOL user_initiated)
     return user_initiated ? UserGesture::Present : UserGesture::Absent;
 }
 
-template<typename Arguments>
-std::string address_of(Arguments* arguments)
-{
-    LPWSTR address = nullptr;
-    if (FAILED(arguments->get_Uri(&address)))
-        return {};
-    return win32::take_text(address);
-}
-
 } // namespace
 
 void Window::Backend::carry_out(const NavigationAnswer& answer)
@@ -46,7 +37,7 @@ Result<void> Window::Backend::watch_navigation()
     auto consider = [this](ICoreWebView2NavigationStartingEventArgs* arguments, Frame frame) {
         BOOL user_initiated = FALSE;
         arguments->get_IsUserInitiated(&user_initiated);
-        auto answer = navigation_guard.consider(address_of(arguments), frame, NavigationTarget::ThisWindow, gesture_of(user_initiated), ExternalLaunchGate::Clock::now());
+        auto answer = navigation_guard.consider(win32::text_of(arguments, &ICoreWebView2NavigationStartingEventArgs::get_Uri), frame, NavigationTarget::ThisWindow, gesture_of(user_initiated), ExternalLaunchGate::Clock::now());
         if (answer.action == NavigationAnswer::Action::Proceed)
             return;
         arguments->put_Cancel(TRUE);
@@ -72,7 +63,7 @@ Result<void> Window::Backend::watch_navigation()
             arguments->put_Handled(TRUE);
             BOOL user_initiated = FALSE;
             arguments->get_IsUserInitiated(&user_initiated);
-            carry_out(navigation_guard.consider(address_of(arguments), Frame::Main, NavigationTarget::NewWindow, gesture_of(user_initiated), ExternalLaunchGate::Clock::now()));
+            carry_out(navigation_guard.consider(win32::text_of(arguments, &ICoreWebView2NewWindowRequestedEventArgs::get_Uri), Frame::Main, NavigationTarget::NewWindow, gesture_of(user_initiated), ExternalLaunchGate::Clock::now()));
             return S_OK;
         }).Get(),
         &token);
@@ -83,10 +74,7 @@ Result<void> Window::Backend::watch_navigation()
         win32::make_handler<ICoreWebView2ContentLoadingEventHandler>([this](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*) {
             if (settings.host_channel && settings.host_channel->page_replaced)
                 settings.host_channel->page_replaced();
-            LPWSTR source = nullptr;
-            if (FAILED(web_view->get_Source(&source)))
-                return S_OK;
-            std::string address = win32::take_text(source);
+            std::string address = win32::text_of(web_view.Get(), &ICoreWebView2::get_Source);
             if (navigation_guard.accepts_main_document(address))
                 return S_OK;
             std::cerr << "quillorn: the window was carried away from the portal; loading the portal again\n";

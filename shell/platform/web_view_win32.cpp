@@ -18,6 +18,7 @@ namespace quillorn::platform {
 using quillorn::win32::narrow;
 using quillorn::win32::wide;
 using win32::ComPtr;
+using win32::ComObject;
 
 namespace win32 {
 
@@ -41,30 +42,11 @@ LPWSTR copy_for_caller(const std::wstring& text)
 
 // What the environment is made with. The SDK's own implementation of these options needs
 // the Windows Runtime Library; this one answers the few the shell sets.
-class EnvironmentOptions final : public ICoreWebView2EnvironmentOptions, public ICoreWebView2EnvironmentOptions6 {
-public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override
-    {
-        if (id == __uuidof(IUnknown) || id == __uuidof(ICoreWebView2EnvironmentOptions))
-            *object = static_cast<ICoreWebView2EnvironmentOptions*>(this);
-        else if (id == __uuidof(ICoreWebView2EnvironmentOptions6))
-            *object = static_cast<ICoreWebView2EnvironmentOptions6*>(this);
-        else {
-            *object = nullptr;
-            return E_NOINTERFACE;
-        }
-        AddRef();
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_references; }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        ULONG left = --m_references;
-        if (left == 0)
-            delete this;
-        return left;
-    }
+struct EnvironmentOptionsInterfaces : ICoreWebView2EnvironmentOptions, ICoreWebView2EnvironmentOptions6 { };
 
+class EnvironmentOptions final : public ComObject<EnvironmentOptions, EnvironmentOptionsInterfaces, ICoreWebView2EnvironmentOptions,
+                                     ICoreWebView2EnvironmentOptions6> {
+public:
     HRESULT STDMETHODCALLTYPE get_AdditionalBrowserArguments(LPWSTR* value) override { return give(m_arguments, value); }
     HRESULT STDMETHODCALLTYPE put_AdditionalBrowserArguments(LPCWSTR value) override { return take(m_arguments, value); }
     HRESULT STDMETHODCALLTYPE get_Language(LPWSTR* value) override { return give(m_language, value); }
@@ -102,7 +84,6 @@ private:
         return S_OK;
     }
 
-    std::atomic<ULONG> m_references { 1 };
     std::wstring m_arguments { default_browser_arguments };
     std::wstring m_language;
     std::wstring m_target_version { target_runtime_version };
@@ -195,8 +176,7 @@ std::string style_sheet_script(const std::string& css)
 
 Result<void> Window::Backend::create_web_view()
 {
-    ComPtr<ICoreWebView2EnvironmentOptions> options;
-    options.Attach(new win32::EnvironmentOptions);
+    ComPtr<ICoreWebView2EnvironmentOptions> options = win32::EnvironmentOptions::make();
 
     HRESULT outcome = S_OK;
     bool finished = false;

@@ -73,6 +73,7 @@ struct Subject {
     AssetServer server { embedded_asset_catalogue(), origin, std::string(content_security_policy) };
     std::unique_ptr<platform::Window> window;
     std::string creation_error;
+    int pages_replaced { 0 };
 
     Subject(std::vector<IID> missing = {})
     {
@@ -90,7 +91,7 @@ struct Subject {
             [this](const platform::HostCall& call, platform::HostChannel::Reply reply) {
                 bridge.handle_call({ call.origin, call.from_main_frame, "main", call.message }, std::move(reply));
             },
-            [] {},
+            [this] { ++pages_replaced; },
         };
         auto created = platform::Window::create(loop(), window_settings(), std::move(settings));
         if (created)
@@ -148,7 +149,9 @@ TEST(WebView2Backend, AnOlderRuntimeEndsTheStartNamingWhatItLacks)
         const char* name;
     };
     for (auto [missing, name] : { Case { IID_ICoreWebView2Settings7, "ICoreWebView2Settings7" }, Case { IID_ICoreWebView2_11, "ICoreWebView2_11" },
-             Case { IID_ICoreWebView2Controller4, "ICoreWebView2Controller4" }, Case { IID_ICoreWebView2_4, "ICoreWebView2_4" } }) {
+             Case { IID_ICoreWebView2Controller4, "ICoreWebView2Controller4" }, Case { IID_ICoreWebView2_4, "ICoreWebView2_4" },
+             Case { IID_ICoreWebView2Controller2, "ICoreWebView2Controller2" }, Case { IID_ICoreWebView2Settings3, "ICoreWebView2Settings3" },
+             Case { IID_ICoreWebView2Settings5, "ICoreWebView2Settings5" } }) {
         Subject subject({ missing });
         EXPECT_FALSE(subject.window) << name;
         EXPECT_NE(subject.creation_error.find(std::string("older than build 1264: it lacks ") + name), std::string::npos) << subject.creation_error;
@@ -286,6 +289,95 @@ TEST(WebView2Backend, IgnoresMessagesThatAreNotTheChannels)
     EXPECT_TRUE(subject.runtime.record.posted_messages.empty());
 }
 
+TEST(WebView2Backend, ADocumentFromElsewhereIsReplacedByThePortal)
+{
+    struct Case {
+        const char* what;
+        std::string address;
+        bool portal_loaded_again;
+    };
+    const Case cases[] = {
+        { "the portal's own page", origin + "/courses/7", false },
+        { "about:blank, which no navigation announced", "about:blank", true },
+        { "about:srcdoc", "about:srcdoc", true },
+        { "a web page", "https://example.org/", true },
+        { "a blob: document of the portal", "blob:" + origin + "/0b7c4a57-1f1e-4a57-9f1e-0b7c4a571f1e", true },
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        Subject subject;
+        ASSERT_TRUE(subject.window) << subject.creation_error;
+        stand_in::load_document(subject.runtime, test.address);
+        std::vector<std::string> expected { origin + "/" };
+        if (test.portal_loaded_again)
+            expected.push_back(origin + "/");
+        EXPECT_EQ(subject.runtime.record.navigations, expected);
+        // Whatever the document, the old one's listeners in the host are gone.
+        EXPECT_EQ(subject.pages_replaced, 1);
+    }
+}
+
+TEST(WebView2Backend, TheContextMenuKeepsOnlyTheEditingItems)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> items;
+        bool has_selection;
+        bool is_editable;
+        std::vector<std::string> left; // empty: no menu at all
+    };
+    const Case cases[] = {
+        { "a text field with a selection", { "emoji", "|", "undo", "redo", "|", "cut", "copy", "paste", "|", "selectAll", "|", "inspectElement" }, true, true,
+            { "cut", "copy", "paste", "|", "selectAll" } },
+        { "an empty text field", { "emoji", "|", "cut", "copy", "paste", "pasteAndMatchStyle", "|", "selectAll" }, false, true, { "paste", "|", "selectAll" } },
+        { "selected page text", { "copy", "|", "print", "|", "inspectElement" }, true, false, { "copy" } },
+        { "a plain area of the page", { "back", "forward", "reload", "|", "saveAs", "print", "|", "inspectElement" }, false, false, {} },
+        { "a link", { "openLinkInNewWindow", "copyLinkLocation", "|", "inspectElement" }, false, false, {} },
+        { "an image", { "saveImageAs", "copyImage", "copyImageLocation" }, false, false, {} },
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        Subject subject;
+        ASSERT_TRUE(subject.window) << subject.creation_error;
+        auto outcome = stand_in::open_context_menu(subject.runtime, test.items, test.has_selection, test.is_editable);
+        EXPECT_EQ(outcome.handled, test.left.empty());
+        if (!test.left.empty())
+            EXPECT_EQ(outcome.items, test.left);
+    }
+}
+
+TEST(WebView2Backend, ASessionEndingRunsTheExitStepsOnceAsClosingWould)
+{
+    Subject subject;
+    ASSERT_TRUE(subject.window) << subject.creation_error;
+    HWND window = FindWindowW(L"QuillornMainWindow", nullptr);
+    ASSERT_TRUE(window);
+    int exit_steps_run = 0;
+    loop().on_session_end([&exit_steps_run] { ++exit_steps_run; });
+
+    struct Step {
+        const char* what;
+        UINT message;
+        WPARAM ending;
+        int runs_after;
+    };
+    const Step steps[] = {
+        { "asked whether the session may end", WM_QUERYENDSESSION, 0, 0 },
+        { "the session goes on after all", WM_ENDSESSION, FALSE, 0 },
+        { "the session ends", WM_ENDSESSION, TRUE, 1 },
+        { "told again", WM_ENDSESSION, TRUE, 1 },
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        LRESULT answer = SendMessageW(window, step.message, step.ending, ENDSESSION_LOGOFF);
+        if (step.message == WM_QUERYENDSESSION)
+            EXPECT_EQ(answer, TRUE) << "the app must not hold up the session's end";
+        EXPECT_EQ(exit_steps_run, step.runs_after);
+    }
+    // And the loop is told to end, as when the window closes.
+    MSG quit {};
+    EXPECT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
 
 // A picture of the window for people to look at; no check reads it.
 void save_picture(HWND window, const std::string& path)

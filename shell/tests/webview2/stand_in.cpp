@@ -74,6 +74,7 @@ public:
     }
     HRESULT STDMETHODCALLTYPE CreateWebResourceResponse(IStream* content, int status, LPCWSTR reason, LPCWSTR headers, ICoreWebView2WebResourceResponse** made) override
     {
+        EXPECT_EQ(GetCurrentThreadId(), m_ui_thread) << "the response was made off the web view's thread";
         Response response { status, reason ? narrow(reason) : "", {}, read_stream(content) };
         std::string lines = headers ? narrow(headers) : "";
         std::size_t start = 0;
@@ -94,6 +95,7 @@ public:
 
 private:
     Runtime& m_runtime;
+    DWORD m_ui_thread { GetCurrentThreadId() };
 };
 
 } // namespace
@@ -146,6 +148,8 @@ public:
         m_source = narrow(address);
         return S_OK;
     }
+    // What the page itself loaded; not a navigation the backend asked for.
+    void show(const std::string& address) { m_source = address; }
     HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* source) override
     {
         *source = give(m_source);
@@ -402,6 +406,8 @@ class MessageArguments final
     : public Object<MessageArguments, ICoreWebView2WebMessageReceivedEventArgs_Defaults, ICoreWebView2WebMessageReceivedEventArgs> {
 public:
     MessageArguments(std::string source, std::string message) : m_source(std::move(source)), m_message(std::move(message)) { }
+    // What the page itself loaded; not a navigation the backend asked for.
+    void show(const std::string& address) { m_source = address; }
     HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* source) override { *source = give(m_source); return S_OK; }
     HRESULT STDMETHODCALLTYPE TryGetWebMessageAsString(LPWSTR* message) override { *message = give(m_message); return S_OK; }
 
@@ -440,6 +446,72 @@ public:
 
 private:
     ComPtr<Frame> m_frame;
+};
+
+class ContextMenuItem final : public Object<ContextMenuItem, ICoreWebView2ContextMenuItem_Defaults, ICoreWebView2ContextMenuItem> {
+public:
+    explicit ContextMenuItem(std::string name) : name(std::move(name)) { }
+    HRESULT STDMETHODCALLTYPE get_Name(LPWSTR* value) override { *value = give(name == "|" ? "separator" : name); return S_OK; }
+    HRESULT STDMETHODCALLTYPE get_Kind(COREWEBVIEW2_CONTEXT_MENU_ITEM_KIND* kind) override
+    {
+        *kind = name == "|" ? COREWEBVIEW2_CONTEXT_MENU_ITEM_KIND_SEPARATOR : COREWEBVIEW2_CONTEXT_MENU_ITEM_KIND_COMMAND;
+        return S_OK;
+    }
+    std::string name;
+};
+
+class ContextMenuItems final
+    : public Object<ContextMenuItems, ICoreWebView2ContextMenuItemCollection_Defaults, ICoreWebView2ContextMenuItemCollection> {
+public:
+    HRESULT STDMETHODCALLTYPE get_Count(UINT32* count) override { *count = static_cast<UINT32>(items.size()); return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetValueAtIndex(UINT32 index, ICoreWebView2ContextMenuItem** item) override
+    {
+        if (index >= items.size())
+            return E_INVALIDARG;
+        *item = reinterpret_cast<ICoreWebView2ContextMenuItem*>(ComPtr<ContextMenuItem>(items[index]).Detach());
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE RemoveValueAtIndex(UINT32 index) override
+    {
+        if (index >= items.size())
+            return E_INVALIDARG;
+        items.erase(items.begin() + index);
+        return S_OK;
+    }
+    std::vector<ComPtr<ContextMenuItem>> items;
+};
+
+class ContextMenuTarget final : public Object<ContextMenuTarget, ICoreWebView2ContextMenuTarget_Defaults, ICoreWebView2ContextMenuTarget> {
+public:
+    ContextMenuTarget(bool has_selection, bool is_editable) : m_has_selection(has_selection), m_is_editable(is_editable) { }
+    HRESULT STDMETHODCALLTYPE get_HasSelection(BOOL* value) override { *value = m_has_selection; return S_OK; }
+    HRESULT STDMETHODCALLTYPE get_IsEditable(BOOL* value) override { *value = m_is_editable; return S_OK; }
+
+private:
+    bool m_has_selection;
+    bool m_is_editable;
+};
+
+class ContextMenuArguments final
+    : public Object<ContextMenuArguments, ICoreWebView2ContextMenuRequestedEventArgs_Defaults, ICoreWebView2ContextMenuRequestedEventArgs> {
+public:
+    ContextMenuArguments(ComPtr<ContextMenuItems> items, ComPtr<ContextMenuTarget> target) : m_items(std::move(items)), m_target(std::move(target)) { }
+    HRESULT STDMETHODCALLTYPE get_MenuItems(ICoreWebView2ContextMenuItemCollection** items) override
+    {
+        *items = reinterpret_cast<ICoreWebView2ContextMenuItemCollection*>(ComPtr<ContextMenuItems>(m_items).Detach());
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_ContextMenuTarget(ICoreWebView2ContextMenuTarget** target) override
+    {
+        *target = reinterpret_cast<ICoreWebView2ContextMenuTarget*>(ComPtr<ContextMenuTarget>(m_target).Detach());
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE put_Handled(BOOL value) override { handled = value; return S_OK; }
+    bool handled { false };
+
+private:
+    ComPtr<ContextMenuItems> m_items;
+    ComPtr<ContextMenuTarget> m_target;
 };
 
 ICoreWebView2* as_view(Runtime& runtime)
@@ -519,6 +591,29 @@ void post_message(Runtime& runtime, const std::string& source, const std::string
     EXPECT_FALSE(frame->messages.list.empty()) << "nobody watches the nested frame's channel";
     for (auto& handler : frame->messages.list)
         handler->Invoke(reinterpret_cast<ICoreWebView2Frame*>(frame.Get()), raw);
+}
+
+void load_document(Runtime& runtime, const std::string& address)
+{
+    runtime.web_view->show(address);
+    EXPECT_FALSE(runtime.web_view->ContentLoading.list.empty()) << "nobody watches new documents";
+    for (auto& handler : runtime.web_view->ContentLoading.list)
+        handler->Invoke(as_view(runtime), nullptr);
+}
+
+ContextMenuOutcome open_context_menu(Runtime& runtime, const std::vector<std::string>& names, bool has_selection, bool is_editable)
+{
+    auto items = ContextMenuItems::make();
+    for (const auto& name : names)
+        items->items.push_back(ContextMenuItem::make(name));
+    auto arguments = ContextMenuArguments::make(items, ContextMenuTarget::make(has_selection, is_editable));
+    EXPECT_FALSE(runtime.web_view->ContextMenuRequested.list.empty()) << "nobody watches the context menu";
+    for (auto& handler : runtime.web_view->ContextMenuRequested.list)
+        handler->Invoke(as_view(runtime), reinterpret_cast<ICoreWebView2ContextMenuRequestedEventArgs*>(arguments.Get()));
+    ContextMenuOutcome outcome { arguments->handled, {} };
+    for (const auto& item : items->items)
+        outcome.items.push_back(item->name);
+    return outcome;
 }
 
 } // namespace webview2_stand_in

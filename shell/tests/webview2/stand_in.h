@@ -19,45 +19,24 @@ namespace webview2_stand_in {
 
 using quillorn::platform::win32::ComPtr;
 
-// Reference counting and QueryInterface for a stand-in: Base is the generated class of
-// defaults for the most derived interface, Interfaces every interface it answers for.
+// A stand-in object: Base is the generated class of defaults for the most derived
+// interface, Interfaces every interface it answers for, unless the runtime it plays is
+// too old to have one.
 template<typename Self, typename Base, typename... Interfaces>
-class Object : public Base {
+class Object : public quillorn::platform::win32::ComObject<Self, Base, Interfaces...> {
 public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override
     {
-        if ((id == __uuidof(IUnknown) || ((id == __uuidof(Interfaces)) || ...)) && !refuses(id)) {
-            *object = static_cast<Base*>(this);
-            AddRef();
-            return S_OK;
+        if (refuses(id)) {
+            *object = nullptr;
+            return E_NOINTERFACE;
         }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_references; }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        ULONG left = --m_references;
-        if (left == 0)
-            delete static_cast<Self*>(this);
-        return left;
+        return quillorn::platform::win32::ComObject<Self, Base, Interfaces...>::QueryInterface(id, object);
     }
     virtual ~Object() = default;
 
-    template<typename... Arguments>
-    static ComPtr<Self> make(Arguments&&... arguments)
-    {
-        ComPtr<Self> made;
-        made.Attach(new Self(std::forward<Arguments>(arguments)...));
-        return made;
-    }
-
 protected:
-    // An older runtime lacks some interfaces.
     [[nodiscard]] virtual bool refuses(REFIID) const { return false; }
-
-private:
-    ULONG m_references { 1 };
 };
 
 // A response the backend made through the environment.
@@ -126,6 +105,15 @@ struct PendingRequest {
 [[nodiscard]] bool download_cancelled(Runtime&, const std::string& address);
 [[nodiscard]] COREWEBVIEW2_PERMISSION_STATE permission_answer(Runtime&, COREWEBVIEW2_PERMISSION_KIND);
 void fail_render_process(Runtime&);
+// A new document starting to load in the main frame at `address`.
+void load_document(Runtime&, const std::string& address);
+// The browser's context menu over a target, its items by their names ("|" for a
+// separator); what the backend left of it, or that it showed none.
+struct ContextMenuOutcome {
+    bool handled { false };
+    std::vector<std::string> items;
+};
+[[nodiscard]] ContextMenuOutcome open_context_menu(Runtime&, const std::vector<std::string>& items, bool has_selection, bool is_editable);
 // A message from the main frame's document at `source`, or from a nested frame's.
 void post_message(Runtime&, const std::string& source, const std::string& message, bool nested_frame);
 
