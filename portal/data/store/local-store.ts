@@ -30,7 +30,7 @@ type OpenState =
 
 // Read-only view of the tables, given to live query functions.
 export type StoreReader = { readonly [N in TableName]: ReadOnlyTable<N> };
-export type ReadOnlyTable<N extends TableName> = Pick<Table<N>, 'get' | 'toArray' | 'filter'> & {
+export type ReadOnlyTable<N extends TableName> = Pick<Table<N>, 'get' | 'toArray'> & {
   where<F extends QueryableField<N>>(field: F): ReadOnlyWhereClause<N, F>;
 };
 export interface ReadOnlyWhereClause<N extends TableName, F extends QueryableField<N>> {

@@ -19,7 +19,7 @@ interface TableRead {
 export class ReadSet {
   readonly #tables = new Map<TableName, TableRead>();
 
-  // toArray and filter read every key of the table.
+  // toArray reads every key of the table.
   wholeTable(table: TableName): void {
     this.#tableRead(table).whole = true;
   }

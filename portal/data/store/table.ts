@@ -1,4 +1,4 @@
-// The operations on one table: get, put, bulkPut, toArray, filter and the `where` selections.
+// The operations on one table: get, put, bulkPut, toArray and the `where` selections.
 // Each operation checks its own input inside its transaction, so that a bad record in an
 // explicit transaction discards the transaction instead of leaving half of it behind.
 import { WHOLE_TABLE_THRESHOLD } from './change-set';
@@ -6,7 +6,6 @@ import { compareKeys, describeValue, isValidKey, keyIdentity, type StoreKey } fr
 import type { NativeTransaction } from './native-transaction';
 import type { OperationContext } from './operation-context';
 import { indexValueOf } from './index-value';
-import { sameValue } from './same-value';
 import {
   findIndex,
   tableShape,
@@ -135,11 +134,6 @@ export class Table<N extends TableName> {
     });
   }
 
-  // The records for which the test holds, ascending by primary key. Reads the whole table.
-  filter(test: (row: RowOf<N>) => boolean): { toArray(): Promise<RowOf<N>[]> } {
-    return { toArray: async () => (await this.toArray()).filter(test) };
-  }
-
   where<F extends QueryableField<N>>(field: F): WhereClause<N, F> {
     return new WhereClause(this.name, field, this.#context);
   }
@@ -234,7 +228,9 @@ export class Selection<N extends TableName> {
   }
 
   // Sets the given fields on every selected record and yields the number selected. Records
-  // that already hold every given value are not rewritten.
+  // that already hold every given value are not rewritten. Values are compared as Object.is
+  // does: this client only ever sets flags with it, so a list or record value is always
+  // written again.
   modify(changes: Changes<N>): Promise<number> {
     return this.#context.run(this.#table, 'readwrite', async (transaction) => {
       const entries = Object.entries(changes as Fields);
@@ -245,7 +241,7 @@ export class Selection<N extends TableName> {
       const store = transaction.objectStore(this.#table);
       let last: IDBRequest<IDBValidKey> | undefined;
       for (let start = 0; start < rows.length; start += MODIFY_CHUNK_SIZE) {
-        const rewrites = rows.slice(start, start + MODIFY_CHUNK_SIZE).filter((row) => !entries.every(([field, value]) => sameValue(row[field], value)));
+        const rewrites = rows.slice(start, start + MODIFY_CHUNK_SIZE).filter((row) => !entries.every(([field, value]) => Object.is(row[field], value)));
         const wholeTable = rewrites.length >= WHOLE_TABLE_THRESHOLD;
         if (wholeTable) transaction.changes.markWholeTable(this.#table);
         for (const row of rewrites) {
