@@ -79,6 +79,9 @@ async function main() {
     minify: true,
     sourcemap: false,
     legalComments: 'none',
+    // Texts keep their own characters ("…", "✓") instead of six-byte escapes. Module
+    // scripts are always read as UTF-8, and the host document declares UTF-8 for the stylesheet.
+    charset: 'utf8',
     jsx: 'automatic',
     jsxImportSource: 'preact',
     define: { __QUILLORN_SERVER_URL__: JSON.stringify(baseUrl) },

@@ -10,47 +10,47 @@ import { STARTING_RECORD, type DownloadProgressRecord } from './download-progres
 export type DownloadProgressPublisher = (record: DownloadProgressRecord) => void;
 
 export class DownloadProgressStore {
-  private readonly records = new Map<string, DownloadProgressRecord>();
+  readonly #records = new Map<string, DownloadProgressRecord>();
   // The download that owns each entry: when two downloads of one course overlap, only the
   // later one writes, so the entry's figure never jumps between them.
-  private readonly owners = new Map<string, object>();
-  private readonly listeners = new Set<() => void>();
+  readonly #owners = new Map<string, object>();
+  readonly #listeners = new Set<() => void>();
 
   read(courseId: string): DownloadProgressRecord | undefined {
-    return this.records.get(courseId);
+    return this.#records.get(courseId);
   }
 
   // Starts the course's entry afresh for a new download and gives that download its pen.
   begin(courseId: string): DownloadProgressPublisher {
     const owner = {};
-    this.owners.set(courseId, owner);
-    this.write(courseId, STARTING_RECORD);
+    this.#owners.set(courseId, owner);
+    this.#write(courseId, STARTING_RECORD);
     return (record) => {
-      if (this.owners.get(courseId) === owner) this.write(courseId, record);
+      if (this.#owners.get(courseId) === owner) this.#write(courseId, record);
     };
   }
 
   // Calls the listener after every change; returns the way to stop.
   subscribe(listener: () => void): () => void {
-    this.listeners.add(listener);
-    return () => this.listeners.delete(listener);
+    this.#listeners.add(listener);
+    return () => this.#listeners.delete(listener);
   }
 
   // The next student sees nothing of the last one's downloads; those still running write
   // nothing more.
   forgetSession(): void {
-    this.records.clear();
-    this.owners.clear();
-    this.notify();
+    this.#records.clear();
+    this.#owners.clear();
+    this.#notify();
   }
 
-  private write(courseId: string, record: DownloadProgressRecord): void {
-    this.records.set(courseId, record);
-    this.notify();
+  #write(courseId: string, record: DownloadProgressRecord): void {
+    this.#records.set(courseId, record);
+    this.#notify();
   }
 
-  private notify(): void {
-    for (const listener of [...this.listeners]) {
+  #notify(): void {
+    for (const listener of [...this.#listeners]) {
       try {
         listener();
       } catch (error) {

@@ -49,61 +49,65 @@ export interface DownloadProgressListeners {
 }
 
 export class DownloadProgressModel {
-  private current: DownloadProgressRecord = STARTING_RECORD;
-  private bytesShown = 0;
-  private fileIndex = 0;
+  #current: DownloadProgressRecord = STARTING_RECORD;
+  #bytesShown = 0;
+  #fileIndex = 0;
 
-  constructor(private readonly listeners: DownloadProgressListeners) {}
+  readonly #listeners: DownloadProgressListeners;
+
+  constructor(listeners: DownloadProgressListeners) {
+    this.#listeners = listeners;
+  }
 
   read(): DownloadProgressRecord {
-    return this.current;
+    return this.#current;
   }
 
   milestone(figure: number): void {
-    this.report(figure, { file: null });
+    this.#report(figure, { file: null });
   }
 
   startFile(index: number, count: number): void {
-    this.fileIndex = index;
-    this.bytesShown = 0;
-    this.change({ file: { n: index + 1, m: count, receivedBytes: 0, totalBytes: null } });
+    this.#fileIndex = index;
+    this.#bytesShown = 0;
+    this.#change({ file: { n: index + 1, m: count, receivedBytes: 0, totalBytes: null } });
   }
 
   fileBytes(received: number, total: number | null): void {
-    const file = this.current.file;
+    const file = this.#current.file;
     if (!file) return;
     const moved = { file: { ...file, receivedBytes: received, totalBytes: total } };
-    const within = figureWithinFile(this.fileIndex, file.m, received, total);
+    const within = figureWithinFile(this.#fileIndex, file.m, received, total);
     // The file's own end figure is reported when the file ends, not before.
-    if (within > this.current.figure && within < mediaFigure(this.fileIndex, file.m)) {
-      this.report(within, moved);
-    } else if (received - this.bytesShown >= BYTES_STEP) {
-      this.change(moved);
+    if (within > this.#current.figure && within < mediaFigure(this.#fileIndex, file.m)) {
+      this.#report(within, moved);
+    } else if (received - this.#bytesShown >= BYTES_STEP) {
+      this.#change(moved);
     } else {
-      this.current = Object.freeze({ ...this.current, ...moved });
+      this.#current = Object.freeze({ ...this.#current, ...moved });
     }
   }
 
   fileDone(index: number, count: number): void {
-    this.report(mediaFigure(index, count), {});
+    this.#report(mediaFigure(index, count), {});
   }
 
   finish(): void {
-    this.report(DOWNLOAD_DONE, { state: 'done', file: null });
+    this.#report(DOWNLOAD_DONE, { state: 'done', file: null });
   }
 
   fail(state: 'failed' | 'cancelled' = 'failed'): void {
-    this.change({ state, file: null });
+    this.#change({ state, file: null });
   }
 
-  private report(figure: number, fields: Partial<DownloadProgressRecord>): void {
-    this.change({ ...fields, figure: Math.max(this.current.figure, figure) });
-    this.listeners.figure?.(figure);
+  #report(figure: number, fields: Partial<DownloadProgressRecord>): void {
+    this.#change({ ...fields, figure: Math.max(this.#current.figure, figure) });
+    this.#listeners.figure?.(figure);
   }
 
-  private change(fields: Partial<DownloadProgressRecord>): void {
-    this.current = Object.freeze({ ...this.current, ...fields });
-    this.bytesShown = this.current.file?.receivedBytes ?? 0;
-    this.listeners.record?.(this.current);
+  #change(fields: Partial<DownloadProgressRecord>): void {
+    this.#current = Object.freeze({ ...this.#current, ...fields });
+    this.#bytesShown = this.#current.file?.receivedBytes ?? 0;
+    this.#listeners.record?.(this.#current);
   }
 }

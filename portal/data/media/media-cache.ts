@@ -34,26 +34,29 @@ function pageStorageEstimate(): Promise<StorageEstimate | undefined> {
 }
 
 export class MediaCache {
-  private readonly serverOrigin: string | null;
-  private readonly caches: () => CacheStorage | undefined;
-  private readonly readToken: () => Promise<string | null>;
-  private readonly fetch: FetchFunction;
-  private readonly idleLimitMs: number;
-  private readonly now: () => number;
-  private readonly estimateStorage: () => Promise<StorageEstimate | undefined>;
+  readonly #serverOrigin: string | null;
+  readonly #caches: () => CacheStorage | undefined;
+  readonly #readToken: () => Promise<string | null>;
+  readonly #fetch: FetchFunction;
+  readonly #idleLimitMs: number;
+  readonly #now: () => number;
+  readonly #estimateStorage: () => Promise<StorageEstimate | undefined>;
 
-  constructor(private readonly options: MediaCacheOptions) {
-    this.serverOrigin = originOf(options.baseUrl);
-    this.caches = options.caches ?? (() => globalThis.caches);
-    this.readToken = options.readToken ?? getToken;
-    this.fetch = options.fetch ?? ((url, init) => globalThis.fetch(url, init));
-    this.idleLimitMs = options.idleLimitMs ?? MEDIA_IDLE_LIMIT_MS;
-    this.now = options.now ?? Date.now;
-    this.estimateStorage = options.estimateStorage ?? pageStorageEstimate;
+  readonly #options: MediaCacheOptions;
+
+  constructor(options: MediaCacheOptions) {
+    this.#options = options;
+    this.#serverOrigin = originOf(options.baseUrl);
+    this.#caches = options.caches ?? (() => globalThis.caches);
+    this.#readToken = options.readToken ?? getToken;
+    this.#fetch = options.fetch ?? ((url, init) => globalThis.fetch(url, init));
+    this.#idleLimitMs = options.idleLimitMs ?? MEDIA_IDLE_LIMIT_MS;
+    this.#now = options.now ?? Date.now;
+    this.#estimateStorage = options.estimateStorage ?? pageStorageEstimate;
   }
 
   resolve(u: string): string {
-    return resolveMediaUrlAgainst(this.options.baseUrl, u);
+    return resolveMediaUrlAgainst(this.#options.baseUrl, u);
   }
 
   // Downloads the file into both tiers unless either already holds it. The file streams
@@ -62,12 +65,12 @@ export class MediaCache {
   // hands over without reading it into memory. onBytes hears of every arrival.
   async cacheMedia(u: string, onBytes?: ReceivedBytes, signal?: AbortSignal): Promise<void> {
     const url = this.resolve(u);
-    const cache = await this.openCache();
+    const cache = await this.#openCache();
     if (await cache.match(url)) return;
-    if (await this.options.store.media.get(url)) return;
-    const reply = await this.request(url, onBytes, signal);
+    if (await this.#options.store.media.get(url)) return;
+    const reply = await this.#request(url, onBytes, signal);
     try {
-      await this.makeRoom(url, reply);
+      await this.#makeRoom(url, reply);
       await cache.put(url, new Response(reply.body, { status: 200, headers: { 'Content-Type': reply.mimeType } }));
     } catch (error) {
       reply.cancel(error instanceof Error ? error : new Error(String(error)));
@@ -77,13 +80,13 @@ export class MediaCache {
     const cached = await cache.match(url);
     if (!cached) throw new Error(`The response cache lost ${url} as soon as it was stored`);
     const blob = await cached.blob();
-    await this.options.store.media.put({ url, blob, cachedAt: this.now(), mimeType: reply.mimeType });
+    await this.#options.store.media.put({ url, blob, cachedAt: this.#now(), mimeType: reply.mimeType });
   }
 
   // A file that cannot fit fails before its body is read; one of unknown length is held
   // to what fits while it arrives.
-  private async makeRoom(url: string, reply: MediaReply): Promise<void> {
-    const free = freeSpace(await this.estimateStorage());
+  async #makeRoom(url: string, reply: MediaReply): Promise<void> {
+    const free = freeSpace(await this.#estimateStorage());
     if (free === null) return;
     if (reply.size !== null && roomNeeded(reply.size) > free) throw noRoomFailure(url, roomNeeded(reply.size), free);
     const fits = Math.max(0, Math.floor(free / 2));
@@ -93,18 +96,18 @@ export class MediaCache {
   // The response cache is asked first: it is the cheaper lookup and the one written first.
   async isHeld(u: string): Promise<boolean> {
     const url = this.resolve(u);
-    const cache = await this.openCache();
+    const cache = await this.#openCache();
     if (await cache.match(url)) return true;
-    return (await this.options.store.media.get(url)) !== undefined;
+    return (await this.#options.store.media.get(url)) !== undefined;
   }
 
   // A new object URL for the local copy (the caller releases it), or the network URL when
   // neither tier holds the file. Never downloads, never writes.
   async getMediaSource(u: string): Promise<string> {
     const url = this.resolve(u);
-    const entry = await this.options.store.media.get(url);
+    const entry = await this.#options.store.media.get(url);
     if (entry) return URL.createObjectURL(entry.blob);
-    const cached = await (await this.openCache()).match(url);
+    const cached = await (await this.#openCache()).match(url);
     if (cached) {
       const type = cached.headers.get('Content-Type') ?? '';
       // The cached body as the platform keeps it, labelled without copying its bytes.
@@ -115,17 +118,17 @@ export class MediaCache {
   }
 
   // The media request with the token rule and the idle limit.
-  private request(url: string, onBytes?: ReceivedBytes, signal?: AbortSignal): Promise<MediaReply> {
+  #request(url: string, onBytes?: ReceivedBytes, signal?: AbortSignal): Promise<MediaReply> {
     if (originOf(url) === null) return Promise.reject(new Error(`The media address "${url}" is not a URL`));
     return requestMediaFile(
       url,
-      { serverOrigin: this.serverOrigin ?? '', readToken: this.readToken, fetch: this.fetch, idleLimitMs: this.idleLimitMs, signal },
+      { serverOrigin: this.#serverOrigin ?? '', readToken: this.#readToken, fetch: this.#fetch, idleLimitMs: this.#idleLimitMs, signal },
       onBytes,
     );
   }
 
-  private async openCache(): Promise<Cache> {
-    const caches = this.caches();
+  async #openCache(): Promise<Cache> {
+    const caches = this.#caches();
     if (!caches) throw new Error('This page offers no response cache, so media files cannot be kept');
     return caches.open(MEDIA_CACHE_NAME);
   }

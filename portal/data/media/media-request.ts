@@ -34,40 +34,45 @@ export type ReceivedBytes = (received: number, size: number | null) => void;
 // Aborts the request when nothing has arrived for the limit; every arrival restarts it.
 class IdleWatchdog {
   readonly controller = new AbortController();
-  private timer: ReturnType<typeof setTimeout> | undefined;
-  private fire!: (error: Error) => void;
-  private readonly fireHandlers: Array<(error: Error) => void> = [];
+  #timer: ReturnType<typeof setTimeout> | undefined;
+  #fire!: (error: Error) => void;
+  readonly #fireHandlers: Array<(error: Error) => void> = [];
   // Why the request was given up: the idle limit, or a cancellation.
   reason: Error | null = null;
   // Rejects when the limit passes; raced against every wait of the request.
   readonly stalled: Promise<never>;
 
+  readonly #limitMs: number;
+  readonly #failure: () => Error;
+
   constructor(
-    private readonly limitMs: number,
-    private readonly failure: () => Error,
+    limitMs: number,
+    failure: () => Error,
   ) {
-    this.stalled = new Promise<never>((_resolve, reject) => (this.fire = reject));
+    this.#limitMs = limitMs;
+    this.#failure = failure;
+    this.stalled = new Promise<never>((_resolve, reject) => (this.#fire = reject));
     // Nobody may be racing against it at the moment it fires.
     this.stalled.catch(() => undefined);
     this.touch();
   }
 
   touch(): void {
-    clearTimeout(this.timer);
-    this.timer = setTimeout(() => this.giveUp(this.failure()), this.limitMs);
+    clearTimeout(this.#timer);
+    this.#timer = setTimeout(() => this.giveUp(this.#failure()), this.#limitMs);
   }
 
   giveUp(error: Error): void {
     if (this.reason) return;
     this.stop();
     this.reason = error;
-    this.fire(error);
-    for (const handler of this.fireHandlers) handler(error);
+    this.#fire(error);
+    for (const handler of this.#fireHandlers) handler(error);
     this.controller.abort();
   }
 
   onFire(handler: (error: Error) => void): void {
-    this.fireHandlers.push(handler);
+    this.#fireHandlers.push(handler);
   }
 
   race<T>(work: Promise<T>): Promise<T> {
@@ -75,7 +80,7 @@ class IdleWatchdog {
   }
 
   stop(): void {
-    clearTimeout(this.timer);
+    clearTimeout(this.#timer);
   }
 }
 

@@ -77,39 +77,39 @@ interface Entry {
 }
 
 export class QueryCache {
-  private readonly entries = new Map<string, Entry>();
-  private readonly settings: QueryCacheSettings;
-  private visible: boolean;
+  readonly #entries = new Map<string, Entry>();
+  readonly #settings: QueryCacheSettings;
+  #visible: boolean;
   // The cache's own connectivity flag: connected at page load whatever the platform says,
   // changed only by the page's online and offline notices.
-  private connected = true;
-  private readonly stopListening: Array<() => void>;
+  #connected = true;
+  readonly #stopListening: Array<() => void>;
 
   constructor(signals: PageSignals = browserPageSignals(), settings: Partial<QueryCacheSettings> = {}) {
-    this.settings = { ...DEFAULT_QUERY_CACHE_SETTINGS, ...settings };
-    this.visible = signals.isVisible();
-    this.stopListening = [
+    this.#settings = { ...DEFAULT_QUERY_CACHE_SETTINGS, ...settings };
+    this.#visible = signals.isVisible();
+    this.#stopListening = [
       signals.onVisibilityChange((visible) => {
-        const wasVisible = this.visible;
-        this.visible = visible;
-        if (visible && !wasVisible) this.pageCameBack();
+        const wasVisible = this.#visible;
+        this.#visible = visible;
+        if (visible && !wasVisible) this.#pageCameBack();
       }),
       signals.onConnectivityNotice((online) => {
-        const wasConnected = this.connected;
-        this.connected = online;
-        if (online && !wasConnected) this.pageCameBack();
+        const wasConnected = this.#connected;
+        this.#connected = online;
+        if (online && !wasConnected) this.#pageCameBack();
       }),
     ];
   }
 
   // Stops following the page's notices and every timer; for tests and teardown.
   dispose(): void {
-    for (const stop of this.stopListening) stop();
-    for (const entry of this.entries.values()) {
+    for (const stop of this.#stopListening) stop();
+    for (const entry of this.#entries.values()) {
       if (entry.discardTimer) clearTimeout(entry.discardTimer);
-      if (entry.run) this.abandon(entry.run);
+      if (entry.run) this.#abandon(entry.run);
     }
-    this.entries.clear();
+    this.#entries.clear();
   }
 
   // Forgets every stored result and error and abandons every run under way, whose outcome,
@@ -117,12 +117,12 @@ export class QueryCache {
   // student who was signed in. Views still observing a key see no result and no loading;
   // the next view to observe it starts a run.
   clear(): void {
-    for (const entry of [...this.entries.values()]) {
+    for (const entry of [...this.#entries.values()]) {
       if (entry.discardTimer) clearTimeout(entry.discardTimer);
       entry.discardTimer = null;
       const run = entry.run;
       if (run) {
-        this.abandon(run);
+        this.#abandon(run);
         entry.run = null;
         run.finish();
       }
@@ -131,8 +131,8 @@ export class QueryCache {
       entry.dataUpdatedAt = 0;
       entry.invalidated = false;
       entry.error = undefined;
-      if (entry.observers.size === 0) this.entries.delete(entry.hash);
-      else this.notify(entry);
+      if (entry.observers.size === 0) this.#entries.delete(entry.hash);
+      else this.#notify(entry);
     }
   }
 
@@ -140,7 +140,7 @@ export class QueryCache {
   // A missing result starts a run, a stale one a background run, a fresh one nothing.
   observe(options: () => AnyOptions, notify: () => void): () => void {
     const current = options();
-    const entry = this.entryFor(current.queryKey);
+    const entry = this.#entryFor(current.queryKey);
     if (entry.discardTimer) {
       clearTimeout(entry.discardTimer);
       entry.discardTimer = null;
@@ -148,10 +148,10 @@ export class QueryCache {
     const observer: Observer = { options, notify };
     entry.observers.add(observer);
     // The promise of a run never rejects: its failure is recorded in the entry.
-    if (current.enabled !== false && this.isStale(entry, current)) void this.fetch(entry, current, 'join');
+    if (current.enabled !== false && this.#isStale(entry, current)) void this.#fetch(entry, current, 'join');
     return () => {
       if (!entry.observers.delete(observer) || entry.observers.size > 0) return;
-      entry.discardTimer = setTimeout(() => this.discardIfUnobserved(entry), this.settings.unobservedLifetime);
+      entry.discardTimer = setTimeout(() => this.#discardIfUnobserved(entry), this.#settings.unobservedLifetime);
     };
   }
 
@@ -159,7 +159,7 @@ export class QueryCache {
   // when a missing result is already counted as loading because observing will start a run.
   getState<T>(options: QueryOptions<T>, observing: boolean): QueryState<T> {
     if (options.enabled === false) return { data: undefined, isLoading: false, error: undefined };
-    const entry = this.entries.get(hashQueryKey(options.queryKey));
+    const entry = this.#entries.get(hashQueryKey(options.queryKey));
     const hasData = entry?.hasData ?? false;
     return {
       data: hasData ? (entry?.data as T) : undefined,
@@ -172,38 +172,38 @@ export class QueryCache {
   // the key has no result, and abandoned for the new one when it has one.
   refetch<T>(options: QueryOptions<T>): Promise<void> {
     if (options.enabled === false) return Promise.resolve();
-    const entry = this.entryFor(options.queryKey);
-    return this.fetch(entry, options as AnyOptions, entry.hasData ? 'replace' : 'join');
+    const entry = this.#entryFor(options.queryKey);
+    return this.#fetch(entry, options as AnyOptions, entry.hasData ? 'replace' : 'join');
   }
 
   // The data behind every key for which `affected` holds has changed: each such key that a
   // view observes runs again at once, replacing a run under way (which may have read the data
   // before the change); every other one is stale and runs when a view next observes it.
   invalidate(affected: (key: QueryKey) => boolean): void {
-    for (const entry of [...this.entries.values()]) {
+    for (const entry of [...this.#entries.values()]) {
       if (!affected(entry.key)) continue;
       entry.invalidated = true;
-      const [options] = this.enabledObservers(entry);
-      if (options) void this.fetch(entry, options, 'replace');
+      const [options] = this.#enabledObservers(entry);
+      if (options) void this.#fetch(entry, options, 'replace');
     }
   }
 
-  private entryFor(key: QueryKey): Entry {
+  #entryFor(key: QueryKey): Entry {
     const hash = hashQueryKey(key);
-    let entry = this.entries.get(hash);
+    let entry = this.#entries.get(hash);
     if (!entry) {
       entry = { hash, key, hasData: false, data: undefined, dataUpdatedAt: 0, invalidated: false, error: undefined, run: null, observers: new Set(), discardTimer: null };
-      this.entries.set(hash, entry);
+      this.#entries.set(hash, entry);
     }
     return entry;
   }
 
-  private isStale(entry: Entry, options: AnyOptions): boolean {
+  #isStale(entry: Entry, options: AnyOptions): boolean {
     if (!entry.hasData || entry.invalidated) return true;
-    return Date.now() - entry.dataUpdatedAt >= (options.staleTime ?? this.settings.staleTime);
+    return Date.now() - entry.dataUpdatedAt >= (options.staleTime ?? this.#settings.staleTime);
   }
 
-  private enabledObservers(entry: Entry): AnyOptions[] {
+  #enabledObservers(entry: Entry): AnyOptions[] {
     const enabled: AnyOptions[] = [];
     for (const observer of entry.observers) {
       const options = observer.options();
@@ -212,7 +212,7 @@ export class QueryCache {
     return enabled;
   }
 
-  private fetch(entry: Entry, options: AnyOptions, whenRunning: 'join' | 'replace'): Promise<void> {
+  #fetch(entry: Entry, options: AnyOptions, whenRunning: 'join' | 'replace'): Promise<void> {
     const previous = entry.run;
     if (previous && whenRunning === 'join') return previous.done;
 
@@ -221,17 +221,17 @@ export class QueryCache {
     const run: Run = { queryFn: options.queryFn, abandoned: false, done, finish, retryTimer: null, waitingToRetry: false, lastError: undefined };
     if (previous) {
       // Whoever waited for the abandoned run now waits for its replacement.
-      this.abandon(previous);
+      this.#abandon(previous);
       done.then(previous.finish);
     }
     entry.run = run;
-    this.notify(entry);
+    this.#notify(entry);
     // Offline first: the first attempt starts at once, connected or not.
-    this.attempt(entry, run, 1);
+    this.#attempt(entry, run, 1);
     return done;
   }
 
-  private attempt(entry: Entry, run: Run, attemptNumber: 1 | 2): void {
+  #attempt(entry: Entry, run: Run, attemptNumber: 1 | 2): void {
     let outcome: Promise<unknown>;
     try {
       outcome = Promise.resolve(run.queryFn());
@@ -243,54 +243,54 @@ export class QueryCache {
         if (run.abandoned) return;
         if (value === undefined) {
           // No value is a failure that another attempt would not mend.
-          this.endRun(entry, run, new QueryWithoutValueError(entry.key));
+          this.#endRun(entry, run, new QueryWithoutValueError(entry.key));
           return;
         }
         entry.data = value;
         entry.hasData = true;
         entry.dataUpdatedAt = Date.now();
         entry.invalidated = false;
-        this.endRun(entry, run, undefined);
+        this.#endRun(entry, run, undefined);
       },
       (error: unknown) => {
         if (run.abandoned) return;
         const failure = error instanceof Error ? error : new Error(String(error));
         if (attemptNumber === 2) {
-          this.endRun(entry, run, failure);
+          this.#endRun(entry, run, failure);
           return;
         }
         run.lastError = failure;
         run.retryTimer = setTimeout(() => {
           run.retryTimer = null;
           run.waitingToRetry = true;
-          this.retryWhenPossible(entry, run);
-        }, this.settings.retryDelay);
+          this.#retryWhenPossible(entry, run);
+        }, this.#settings.retryDelay);
       },
     );
   }
 
   // The second attempt needs a visible page and a connection; it is dropped when no view
   // observes the key any more by the time it could start.
-  private retryWhenPossible(entry: Entry, run: Run): void {
+  #retryWhenPossible(entry: Entry, run: Run): void {
     if (run.abandoned || !run.waitingToRetry) return;
-    if (!this.visible || !this.connected) return;
+    if (!this.#visible || !this.#connected) return;
     run.waitingToRetry = false;
-    if (this.enabledObservers(entry).length === 0) {
-      this.endRun(entry, run, run.lastError);
+    if (this.#enabledObservers(entry).length === 0) {
+      this.#endRun(entry, run, run.lastError);
       return;
     }
-    this.attempt(entry, run, 2);
+    this.#attempt(entry, run, 2);
   }
 
-  private endRun(entry: Entry, run: Run, error: Error | undefined): void {
+  #endRun(entry: Entry, run: Run, error: Error | undefined): void {
     // A failure keeps the stored result; a success clears the last error.
     entry.error = error;
     if (entry.run === run) entry.run = null;
     run.finish();
-    this.notify(entry);
+    this.#notify(entry);
   }
 
-  private abandon(run: Run): void {
+  #abandon(run: Run): void {
     run.abandoned = true;
     run.waitingToRetry = false;
     if (run.retryTimer) clearTimeout(run.retryTimer);
@@ -299,26 +299,26 @@ export class QueryCache {
 
   // The page became visible again or came back online: waiting retries go on, and every
   // observed key with a stale result runs again (joining a run under way).
-  private pageCameBack(): void {
-    for (const entry of this.entries.values()) {
+  #pageCameBack(): void {
+    for (const entry of this.#entries.values()) {
       const run = entry.run;
-      if (run?.waitingToRetry) this.retryWhenPossible(entry, run);
-      const stale = this.enabledObservers(entry).find((options) => this.isStale(entry, options));
-      if (stale) void this.fetch(entry, stale, 'join');
+      if (run?.waitingToRetry) this.#retryWhenPossible(entry, run);
+      const stale = this.#enabledObservers(entry).find((options) => this.#isStale(entry, options));
+      if (stale) void this.#fetch(entry, stale, 'join');
     }
   }
 
-  private discardIfUnobserved(entry: Entry): void {
+  #discardIfUnobserved(entry: Entry): void {
     entry.discardTimer = null;
-    if (entry.observers.size > 0 || this.entries.get(entry.hash) !== entry) return;
+    if (entry.observers.size > 0 || this.#entries.get(entry.hash) !== entry) return;
     if (entry.run) {
-      this.abandon(entry.run);
+      this.#abandon(entry.run);
       entry.run.finish();
     }
-    this.entries.delete(entry.hash);
+    this.#entries.delete(entry.hash);
   }
 
-  private notify(entry: Entry): void {
+  #notify(entry: Entry): void {
     for (const observer of [...entry.observers]) observer.notify();
   }
 }

@@ -52,19 +52,35 @@ function skip(kind: RecordKind, id: string | null, reason: string): { skipped: S
   return { skipped: { kind, id, reason } };
 }
 
+// What every record needs: to be an object with a usable id, then each listed member in
+// turn, read as the portal keeps it (the first one missing is the reason given). Yields the
+// record as sent with its id and those members replaced.
+function withRequired(kind: RecordKind, value: unknown, members: readonly (readonly [member: string, read: (value: unknown) => string | null, reason: string])[]): Checked<Fields> {
+  if (!isRecord(value)) return skip(kind, null, 'it is not an object');
+  const id = serverId(value.id);
+  if (id === null) return skip(kind, null, 'it has no usable id');
+  const record: Fields = { ...value, id };
+  for (const [member, read, reason] of members) {
+    const kept = read(value[member]);
+    if (kept === null) return skip(kind, id, reason);
+    record[member] = kept;
+  }
+  return { record };
+}
+
+const TITLE = ['title', shownText, 'it has no title'] as const;
+const TEXT = ['text', shownText, 'it has no text'] as const;
+
 // A course of the list, or the course of a bundle. It needs an id and a name: the name is
 // the card's heading and its link's text, and a made-up one would be shown as the school's.
 export function checkCourse(value: unknown): Checked<CourseItem> {
-  if (!isRecord(value)) return skip('course', null, 'it is not an object');
-  const id = serverId(value.id);
-  if (id === null) return skip('course', null, 'it has no usable id');
-  const title = shownText(value.title);
-  if (title === null) return skip('course', id, 'it has no title');
-  const course: Fields = { ...value, id, title };
-  setOrDrop(course, 'description', textOrAbsent(value.description));
-  setOrDrop(course, 'subject', textOrAbsent(value.subject));
-  setOrDrop(course, 'thumbnailUrl', textOrAbsent(value.thumbnailUrl));
-  const { grade } = value;
+  const checked = withRequired('course', value, [TITLE]);
+  if (checked.skipped) return checked;
+  const course = checked.record;
+  setOrDrop(course, 'description', textOrAbsent(course.description));
+  setOrDrop(course, 'subject', textOrAbsent(course.subject));
+  setOrDrop(course, 'thumbnailUrl', textOrAbsent(course.thumbnailUrl));
+  const { grade } = course;
   setOrDrop(course, 'grade', typeof grade === 'string' || (typeof grade === 'number' && Number.isFinite(grade)) ? grade : undefined);
   return { record: course as CourseItem };
 }
@@ -78,15 +94,13 @@ function parentCourse(value: unknown, bundleCourseId: string): string {
 // A lesson needs an id and a title (the title is also the topic of the completion record
 // sent to the server). Its text is kept only when it is text, its media only as text entries.
 export function checkLesson(value: unknown, bundleCourseId: string): Checked<LessonItem> {
-  if (!isRecord(value)) return skip('lesson', null, 'it is not an object');
-  const id = serverId(value.id);
-  if (id === null) return skip('lesson', null, 'it has no usable id');
-  const title = shownText(value.title);
-  if (title === null) return skip('lesson', id, 'it has no title');
-  const lesson: Fields = { ...value, id, title, courseId: parentCourse(value.courseId, bundleCourseId) };
-  const { order, mediaUrls } = value;
+  const checked = withRequired('lesson', value, [TITLE]);
+  if (checked.skipped) return checked;
+  const lesson = checked.record;
+  const { order, mediaUrls } = lesson;
+  lesson.courseId = parentCourse(lesson.courseId, bundleCourseId);
   setOrDrop(lesson, 'order', typeof order === 'number' && Number.isFinite(order) ? order : undefined);
-  setOrDrop(lesson, 'content', textOrAbsent(value.content));
+  setOrDrop(lesson, 'content', textOrAbsent(lesson.content));
   setOrDrop(lesson, 'mediaUrls', Array.isArray(mediaUrls) ? mediaUrls.filter((entry): entry is string => typeof entry === 'string') : undefined);
   return { record: lesson as LessonItem };
 }
@@ -94,29 +108,24 @@ export function checkLesson(value: unknown, bundleCourseId: string): Checked<Les
 // A question needs an id and its text; whether it has answer choices is decided with the
 // whole bundle (checkBundle).
 export function checkQuestion(value: unknown, bundleCourseId: string): Checked<CheckedQuestion> {
-  if (!isRecord(value)) return skip('question', null, 'it is not an object');
-  const id = serverId(value.id);
-  if (id === null) return skip('question', null, 'it has no usable id');
-  const text = shownText(value.text);
-  if (text === null) return skip('question', id, 'it has no text');
-  const question: Fields = { ...value, id, text, courseId: parentCourse(value.courseId, bundleCourseId) };
-  setOrDrop(question, 'lessonId', serverId(value.lessonId) ?? undefined);
-  setOrDrop(question, 'assessmentId', serverId(value.assessmentId) ?? undefined);
-  setOrDrop(question, 'mediaUrl', textOrAbsent(value.mediaUrl));
+  const checked = withRequired('question', value, [TEXT]);
+  if (checked.skipped) return checked;
+  const question = checked.record;
+  question.courseId = parentCourse(question.courseId, bundleCourseId);
+  setOrDrop(question, 'lessonId', serverId(question.lessonId) ?? undefined);
+  setOrDrop(question, 'assessmentId', serverId(question.assessmentId) ?? undefined);
+  setOrDrop(question, 'mediaUrl', textOrAbsent(question.mediaUrl));
   return { record: question as CheckedQuestion };
 }
 
 // An answer choice needs an id, the question it belongs to and its text. It is right only
 // when the server says true; anything else is a wrong choice.
 export function checkAnswer(value: unknown): Checked<AnswerItem> {
-  if (!isRecord(value)) return skip('answer', null, 'it is not an object');
-  const id = serverId(value.id);
-  if (id === null) return skip('answer', null, 'it has no usable id');
-  const questionId = serverId(value.questionId);
-  if (questionId === null) return skip('answer', id, 'it names no question');
-  const text = shownText(value.text);
-  if (text === null) return skip('answer', id, 'it has no text');
-  return { record: { ...value, id, questionId, text, isCorrect: value.isCorrect === true } };
+  const checked = withRequired('answer', value, [['questionId', serverId, 'it names no question'], TEXT]);
+  if (checked.skipped) return checked;
+  const answer = checked.record;
+  answer.isCorrect = answer.isCorrect === true;
+  return { record: answer as AnswerItem };
 }
 
 export interface CheckedCourseList {

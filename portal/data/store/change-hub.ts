@@ -4,20 +4,20 @@ import type { ChangeSet } from './change-set';
 export type ChangeListener = (changes: ChangeSet) => void;
 
 export class ChangeHub {
-  private readonly listeners = new Set<ChangeListener>();
+  readonly #listeners = new Set<ChangeListener>();
 
   subscribe(listener: ChangeListener): () => void {
-    this.listeners.add(listener);
+    this.#listeners.add(listener);
     return () => {
-      this.listeners.delete(listener);
+      this.#listeners.delete(listener);
     };
   }
 
   publish(changes: ChangeSet): void {
     // A listener that stops following while others are told must not be told afterwards,
     // and one added meanwhile must not hear about a change made before it came.
-    for (const listener of [...this.listeners]) {
-      if (!this.listeners.has(listener)) continue;
+    for (const listener of [...this.#listeners]) {
+      if (!this.#listeners.has(listener)) continue;
       try {
         listener(changes);
       } catch (error) {

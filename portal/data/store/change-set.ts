@@ -26,10 +26,10 @@ interface MutableTableChange {
 type Fields = Readonly<Record<string, unknown>>;
 
 export class ChangeSetBuilder {
-  private readonly tables = new Map<TableName, MutableTableChange>();
+  readonly #tables = new Map<TableName, MutableTableChange>();
 
   markWholeTable(table: TableName): void {
-    const change = this.tableChange(table);
+    const change = this.#tableChange(table);
     change.whole = true;
     change.keys = [];
     change.indexValues.clear();
@@ -37,7 +37,7 @@ export class ChangeSetBuilder {
 
   // A put: the key and the new value of every index under which the record is now listed.
   recordPut(table: TableName, key: StoreKey, row: Fields): void {
-    const change = this.tableChange(table);
+    const change = this.#tableChange(table);
     if (change.whole) return;
     change.keys.push(key);
     for (const index of tableShape(table).indexes) {
@@ -53,7 +53,7 @@ export class ChangeSetBuilder {
 
   // A rewrite by modify: the key, and the old and the new value of each index whose value changed.
   recordRewrite(table: TableName, key: StoreKey, before: Fields, after: Fields): void {
-    const change = this.tableChange(table);
+    const change = this.#tableChange(table);
     if (change.whole) return;
     change.keys.push(key);
     for (const index of tableShape(table).indexes) {
@@ -68,18 +68,18 @@ export class ChangeSetBuilder {
   }
 
   isEmpty(): boolean {
-    return this.tables.size === 0;
+    return this.#tables.size === 0;
   }
 
   build(): ChangeSet {
-    return new Map(this.tables);
+    return new Map(this.#tables);
   }
 
-  private tableChange(table: TableName): MutableTableChange {
-    let change = this.tables.get(table);
+  #tableChange(table: TableName): MutableTableChange {
+    let change = this.#tables.get(table);
     if (!change) {
       change = { whole: false, keys: [], indexValues: new Map() };
-      this.tables.set(table, change);
+      this.#tables.set(table, change);
     }
     return change;
   }

@@ -10,9 +10,9 @@ describe('key validity', () => {
     ['NaN', Number.NaN, false],
     ['a text', '5', true],
     ['the empty text', '', true],
-    ['a date', new Date(0), true],
-    ['an invalid date', new Date(Number.NaN), false],
-    ['a byte array', new Uint8Array([1, 2]), true],
+    // Keys to the platform, but none of this store's records is keyed or indexed by one.
+    ['a date', new Date(0), false],
+    ['a byte array', new Uint8Array([1, 2]), false],
     ['a list of keys', [1, 'a', [2]], true],
     ['a list holding a boolean', [1, true], false],
     ['a list with a hole', [1, , 2], false],
@@ -32,7 +32,7 @@ describe('key validity', () => {
 });
 
 describe('key order', () => {
-  // Ascending as the platform orders them: numbers, dates, texts, byte arrays, lists.
+  // Ascending as the platform orders them: numbers, texts, lists.
   const ascending: StoreKey[] = [
     -Infinity,
     -1,
@@ -40,8 +40,6 @@ describe('key order', () => {
     2,
     10,
     Infinity,
-    new Date(-5),
-    new Date(0),
     '',
     '10',
     '2',
@@ -51,9 +49,6 @@ describe('key order', () => {
     '\u00e9',
     '\ud83d\ude00',
     '\uffff',
-    new Uint8Array([0]),
-    new Uint8Array([0, 255]),
-    new Uint8Array([1]),
     [],
     [0],
     [0, 'a'],
@@ -77,6 +72,5 @@ describe('key order', () => {
     expect(compareKeys(0, -0)).toBe(0);
     expect(keyIdentity(0)).toBe(keyIdentity(-0));
     expect(keyIdentity(['a', 1])).not.toBe(keyIdentity(['a', '1']));
-    expect(keyIdentity(new Uint8Array([1, 2]))).toBe(keyIdentity(new Uint8Array([1, 2]).buffer));
   });
 });

@@ -268,7 +268,7 @@ describe('live queries', () => {
       someIds: (reader) => reader.progress.where('id').anyOf([7, 2, 5]).toArray(),
       third: (reader) => reader.progress.get(3),
       lessonsOfC1: (reader) => reader.lessons.where('courseId').equals('c1').sortBy('order'),
-      downloaded: (reader) => reader.courses.filter((row) => row.downloadedAt !== undefined).toArray(),
+      downloaded: async (reader) => (await reader.courses.toArray()).filter((row) => row.downloadedAt !== undefined),
       // Several tables in one query, as the progress view reads them, with a pause after the
       // reads so that commits land in the middle of runs.
       perCourse: async (reader) => {

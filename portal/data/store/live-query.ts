@@ -24,65 +24,73 @@ export function startLiveQuery<T>(store: LocalStore, query: LiveQueryFunction<T>
 }
 
 class RunningLiveQuery<T> implements LiveQuery {
-  private stopped = false;
-  private running = false;
+  #stopped = false;
+  #running = false;
   // What the last delivered run read; later change sets are compared with it.
-  private currentReadSet: ReadSet | null = null;
+  #currentReadSet: ReadSet | null = null;
   // Change sets published since the run under way started.
-  private changesDuringRun: ChangeSet[] = [];
-  private readonly unsubscribe: () => void;
+  #changesDuringRun: ChangeSet[] = [];
+  readonly #unsubscribe: () => void;
+
+  readonly #store: LocalStore;
+  readonly #query: LiveQueryFunction<T>;
+  readonly #observer: LiveQueryObserver<T>;
 
   constructor(
-    private readonly store: LocalStore,
-    private readonly query: LiveQueryFunction<T>,
-    private readonly observer: LiveQueryObserver<T>,
+    store: LocalStore,
+    query: LiveQueryFunction<T>,
+    observer: LiveQueryObserver<T>,
+
   ) {
+    this.#store = store;
+    this.#query = query;
+    this.#observer = observer;
     // Follow changes before the first run starts so that none published during it is missed.
-    this.unsubscribe = store.changes.subscribe((changes) => this.changed(changes));
-    this.run();
+    this.#unsubscribe = store.changes.subscribe((changes) => this.#changed(changes));
+    this.#run();
   }
 
   stop(): void {
-    if (this.stopped) return;
-    this.stopped = true;
-    this.unsubscribe();
+    if (this.#stopped) return;
+    this.#stopped = true;
+    this.#unsubscribe();
   }
 
-  private changed(changes: ChangeSet): void {
-    if (this.stopped) return;
-    if (this.running) {
-      this.changesDuringRun.push(changes);
+  #changed(changes: ChangeSet): void {
+    if (this.#stopped) return;
+    if (this.#running) {
+      this.#changesDuringRun.push(changes);
       return;
     }
-    if (this.currentReadSet?.overlaps(changes)) this.run();
+    if (this.#currentReadSet?.overlaps(changes)) this.#run();
   }
 
-  private run(): void {
-    this.running = true;
-    this.changesDuringRun = [];
+  #run(): void {
+    this.#running = true;
+    this.#changesDuringRun = [];
     const readSet = new ReadSet();
     let outcome: Promise<T>;
     try {
-      outcome = Promise.resolve(this.query(this.store.reader(readSet)));
+      outcome = Promise.resolve(this.#query(this.#store.reader(readSet)));
     } catch (error) {
       outcome = Promise.reject(error);
     }
     outcome.then(
       (result) => {
-        if (this.stopped) return;
-        if (this.changesDuringRun.some((changes) => readSet.overlaps(changes))) {
-          this.run();
+        if (this.#stopped) return;
+        if (this.#changesDuringRun.some((changes) => readSet.overlaps(changes))) {
+          this.#run();
           return;
         }
-        this.running = false;
-        this.changesDuringRun = [];
-        this.currentReadSet = readSet;
-        this.observer.next(result);
+        this.#running = false;
+        this.#changesDuringRun = [];
+        this.#currentReadSet = readSet;
+        this.#observer.next(result);
       },
       (error: unknown) => {
-        if (this.stopped) return;
+        if (this.#stopped) return;
         this.stop();
-        this.observer.error(asError(error, 'The live query failed'));
+        this.#observer.error(asError(error, 'The live query failed'));
       },
     );
   }

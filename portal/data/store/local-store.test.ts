@@ -198,13 +198,6 @@ describe('keys and records', () => {
     expect(await store.lessons.get('l1')).toEqual(lesson('l1', 'c1', 1, { mediaUrls: ['https://x/a.mp4'] }));
   });
 
-  test('filter reads the whole table and keeps key order', async () => {
-    const { store } = freshStore();
-    await store.courses.bulkPut([course('c3', { downloadedAt: 3 }), course('c1', { downloadedAt: 1 }), course('c2')]);
-    const downloaded = await store.courses.filter((row) => row.downloadedAt !== undefined).toArray();
-    expect(downloaded.map((row) => row.id)).toEqual(['c1', 'c3']);
-  });
-
   describe('values that are no key make the operation fail', () => {
     const cases: Array<[string, (store: LocalStore) => Promise<unknown>]> = [
       ['get with nothing', (store) => store.courses.get(undefined as unknown as string)],

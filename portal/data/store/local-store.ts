@@ -30,7 +30,7 @@ type OpenState =
 
 // Read-only view of the tables, given to live query functions.
 export type StoreReader = { readonly [N in TableName]: ReadOnlyTable<N> };
-export type ReadOnlyTable<N extends TableName> = Pick<Table<N>, 'get' | 'toArray' | 'filter'> & {
+export type ReadOnlyTable<N extends TableName> = Pick<Table<N>, 'get' | 'toArray'> & {
   where<F extends QueryableField<N>>(field: F): ReadOnlyWhereClause<N, F>;
 };
 export interface ReadOnlyWhereClause<N extends TableName, F extends QueryableField<N>> {
@@ -45,19 +45,19 @@ export class LocalStore {
   // Every committed read-write transaction publishes its change set here.
   readonly changes = new ChangeHub();
   readonly databaseName: string;
-  private readonly factorySource: () => IDBFactory | undefined;
-  private state: OpenState = { kind: 'closed' };
-  private readonly ownTransactions: OperationContext = {
+  readonly #factorySource: () => IDBFactory | undefined;
+  #state: OpenState = { kind: 'closed' };
+  readonly #ownTransactions: OperationContext = {
     readSet: null,
-    run: (table, mode, work) => this.runAlone(table, mode, work),
+    run: (table, mode, work) => this.#runAlone(table, mode, work),
   };
 
   constructor(options: LocalStoreOptions = {}) {
     const { factory } = options;
-    this.factorySource = typeof factory === 'function' ? factory : () => factory ?? globalThis.indexedDB;
+    this.#factorySource = typeof factory === 'function' ? factory : () => factory ?? globalThis.indexedDB;
     this.databaseName = options.databaseName ?? DATABASE_NAME;
     const self = this as unknown as Record<TableName, Table<TableName>>;
-    for (const name of tableNames) self[name] = new Table(name, this.ownTransactions);
+    for (const name of tableNames) self[name] = new Table(name, this.#ownTransactions);
   }
 
   // Tables whose reads note what they covered in the given read set; writes through them fail.
@@ -65,7 +65,7 @@ export class LocalStore {
     const context: OperationContext = {
       readSet,
       run: (table, mode, work) =>
-        mode === 'readonly' ? this.runAlone(table, mode, work) : Promise.reject(new StoreError('A live query can only read')),
+        mode === 'readonly' ? this.#runAlone(table, mode, work) : Promise.reject(new StoreError('A live query can only read')),
     };
     const reader = {} as Record<TableName, Table<TableName>>;
     for (const name of tableNames) reader[name] = new Table(name, context);
@@ -88,17 +88,17 @@ export class LocalStore {
         reject(new StoreError(unknown.length > 0 ? `Unknown table "${unknown[0]}"` : 'A transaction needs at least one table'));
         return;
       }
-      this.withDatabase((database, openError) => {
+      this.#withDatabase((database, openError) => {
         if (!database) return reject(openError);
-        runTransaction(database, [...new Set(tableList)], body, (native) => this.publish(native)).then(resolve, reject);
+        runTransaction(database, [...new Set(tableList)], body, (native) => this.#publish(native)).then(resolve, reject);
       });
     });
   }
 
   // An operation outside an explicit transaction is a transaction of its own.
-  private runAlone<T>(table: TableName, mode: TransactionMode, work: (transaction: NativeTransaction) => Promise<T>): Promise<T> {
+  #runAlone<T>(table: TableName, mode: TransactionMode, work: (transaction: NativeTransaction) => Promise<T>): Promise<T> {
     return new Promise<T>((resolve, reject) => {
-      this.withDatabase((database, openError) => {
+      this.#withDatabase((database, openError) => {
         if (!database) return reject(openError);
         let native: NativeTransaction;
         try {
@@ -117,7 +117,7 @@ export class LocalStore {
             if (mode === 'readonly') return resolve(value);
             native.commit();
             native.finished.then(() => {
-              this.publish(native);
+              this.#publish(native);
               resolve(value);
             }, reject);
           },
@@ -134,7 +134,7 @@ export class LocalStore {
     });
   }
 
-  private publish(native: NativeTransaction): void {
+  #publish(native: NativeTransaction): void {
     if (native.changes.isEmpty()) return;
     const changes: ChangeSet = native.changes.build();
     this.changes.publish(changes);
@@ -142,8 +142,8 @@ export class LocalStore {
 
   // Calls back with the open database, at once when it is open; otherwise after opening, in
   // the order the calls were made, so that transactions still start in the order requested.
-  private withDatabase(callback: (database: IDBDatabase | null, error: Error | null) => void): void {
-    const state = this.state;
+  #withDatabase(callback: (database: IDBDatabase | null, error: Error | null) => void): void {
+    const state = this.#state;
     switch (state.kind) {
       case 'open':
         return callback(state.database, null);
@@ -153,37 +153,37 @@ export class LocalStore {
         state.waiting.push(callback);
         return;
       case 'closed':
-        this.state = { kind: 'opening', waiting: [callback] };
-        this.open();
+        this.#state = { kind: 'opening', waiting: [callback] };
+        this.#open();
     }
   }
 
-  private open(): void {
+  #open(): void {
     let request: IDBOpenDBRequest;
     try {
-      const factory = this.factorySource();
+      const factory = this.#factorySource();
       if (!factory) throw new StoreError('This page offers no indexed database, so the local store cannot be opened');
       request = factory.open(this.databaseName, SCHEMA_VERSION);
     } catch (error) {
-      this.settleOpening(null, asError(error, 'The local store could not be opened'));
+      this.#settleOpening(null, asError(error, 'The local store could not be opened'));
       return;
     }
     request.onupgradeneeded = (event) => upgradeTables(request.result, request.transaction as IDBTransaction, event.oldVersion);
-    request.onsuccess = () => this.settleOpening(request.result, null);
+    request.onsuccess = () => this.#settleOpening(request.result, null);
     request.onerror = (event) => {
       event.preventDefault();
-      this.settleOpening(null, asError(request.error, 'The local store could not be opened'));
+      this.#settleOpening(null, asError(request.error, 'The local store could not be opened'));
     };
   }
 
-  private settleOpening(database: IDBDatabase | null, error: Error | null): void {
+  #settleOpening(database: IDBDatabase | null, error: Error | null): void {
     // The platform closes the connection when the page's storage is cleared under it; the
     // next operation then opens the database again instead of failing for the page's life.
     database?.addEventListener('close', () => {
-      if (this.state.kind === 'open' && this.state.database === database) this.state = { kind: 'closed' };
+      if (this.#state.kind === 'open' && this.#state.database === database) this.#state = { kind: 'closed' };
     });
-    const previous = this.state;
-    this.state = database ? { kind: 'open', database } : { kind: 'failed', error: error as Error };
+    const previous = this.#state;
+    this.#state = database ? { kind: 'open', database } : { kind: 'failed', error: error as Error };
     if (previous.kind !== 'opening') return;
     for (const callback of previous.waiting) callback(database, error);
   }

@@ -11,28 +11,31 @@ export class NativeTransaction {
   readonly changes = new ChangeSetBuilder();
   // Settles when the platform has committed (fulfils) or aborted (rejects) the transaction.
   readonly finished: Promise<void>;
-  private readonly tableSet: ReadonlySet<TableName>;
-  private pendingRequests = 0;
-  private keepingAlive = false;
+  readonly #tableSet: ReadonlySet<TableName>;
+  #pendingRequests = 0;
+  #keepingAlive = false;
   // Work waiting for the next request callback, the only time requests can be placed.
-  private deferred: Array<() => void> = [];
-  private failure: Error | null = null;
-  private ended = false;
+  #deferred: Array<() => void> = [];
+  #failure: Error | null = null;
+  #ended = false;
+
+  readonly #transaction: IDBTransaction;
 
   constructor(
-    private readonly transaction: IDBTransaction,
+    transaction: IDBTransaction,
     readonly tables: readonly TableName[],
   ) {
-    this.tableSet = new Set(tables);
+    this.#transaction = transaction;
+    this.#tableSet = new Set(tables);
     // Listen before any request is made: after an abort no request can be made any more.
     this.finished = new Promise<void>((resolve, reject) => {
       transaction.addEventListener('complete', () => {
-        this.ended = true;
+        this.#ended = true;
         resolve();
       });
       transaction.addEventListener('abort', () => {
-        this.ended = true;
-        reject(this.failure ?? asError(transaction.error, 'The transaction was aborted'));
+        this.#ended = true;
+        reject(this.#failure ?? asError(transaction.error, 'The transaction was aborted'));
       });
     });
     this.finished.catch(() => undefined);
@@ -41,7 +44,7 @@ export class NativeTransaction {
       // as the reason, which is more useful than the AbortError of the later requests.
       if (event.defaultPrevented) return;
       const request = event.target as IDBRequest | null;
-      this.failure ??= asError(request?.error, 'A store request failed');
+      this.#failure ??= asError(request?.error, 'A store request failed');
     });
   }
 
@@ -51,29 +54,29 @@ export class NativeTransaction {
   }
 
   includes(table: TableName): boolean {
-    return this.tableSet.has(table);
+    return this.#tableSet.has(table);
   }
 
   objectStore(table: TableName): IDBObjectStore {
-    if (!this.tableSet.has(table)) {
+    if (!this.#tableSet.has(table)) {
       throw new StoreError(`The table "${table}" is not part of this transaction`);
     }
-    return this.transaction.objectStore(table);
+    return this.#transaction.objectStore(table);
   }
 
   // Resolves with the request's result. A failed read is cancelled so that a body that
   // catches it can go on; a failed write is left to abort the whole transaction.
   request<T>(request: IDBRequest<T>, kind: 'read' | 'write'): Promise<T> {
-    this.pendingRequests += 1;
+    this.#pendingRequests += 1;
     return new Promise<T>((resolve, reject) => {
       request.onsuccess = () => {
-        this.requestSettled();
+        this.#requestSettled();
         resolve(request.result);
       };
       request.onerror = (event) => {
         if (kind === 'read') event.preventDefault();
-        this.requestSettled();
-        reject(this.failure ?? asError(request.error, 'A store request failed'));
+        this.#requestSettled();
+        reject(this.#failure ?? asError(request.error, 'A store request failed'));
       };
     });
   }
@@ -81,27 +84,27 @@ export class NativeTransaction {
   // Aborts with the given reason unless the transaction already ended. Used when a body or
   // one of the transaction's writes fails.
   abort(reason: unknown): void {
-    this.keepingAlive = false;
-    if (this.ended) {
-      this.runDeferredNow();
+    this.#keepingAlive = false;
+    if (this.#ended) {
+      this.#runDeferredNow();
       return;
     }
-    this.failure ??= asError(reason, 'The transaction was aborted');
+    this.#failure ??= asError(reason, 'The transaction was aborted');
     try {
-      this.transaction.abort();
+      this.#transaction.abort();
     } catch {
       // Already committing or finished: `finished` tells what happened.
     }
-    this.runDeferredNow();
+    this.#runDeferredNow();
   }
 
   // Asks the platform to commit once the requests made so far are done.
   commit(): void {
-    this.keepingAlive = false;
-    this.runDeferredNow();
-    if (this.ended) return;
+    this.#keepingAlive = false;
+    this.#runDeferredNow();
+    if (this.#ended) return;
     try {
-      this.transaction.commit?.();
+      this.#transaction.commit?.();
     } catch {
       // Not active right now (the body's last await was not a store request): with the
       // keep-alive stopped, the platform commits by itself when its last request is done.
@@ -112,56 +115,56 @@ export class NativeTransaction {
   // task. A transaction body may await anything (a timer, a computation in steps), so while
   // it runs one cheap read is always kept waiting on the transaction.
   startKeepAlive(): void {
-    this.keepingAlive = true;
-    if (this.pendingRequests === 0) this.issueKeepAlive();
+    this.#keepingAlive = true;
+    if (this.#pendingRequests === 0) this.#issueKeepAlive();
   }
 
   // Requests can only be placed while the transaction is active: in the task that created it
   // and in the callbacks of its requests. Work that comes later (after a body awaited a timer)
   // runs in the next callback, which the keep-alive guarantees.
   deferUntilActive(work: () => void): void {
-    if (!this.keepingAlive || this.ended) {
+    if (!this.#keepingAlive || this.#ended) {
       work();
       return;
     }
-    this.deferred.push(work);
-    if (this.pendingRequests === 0) this.issueKeepAlive();
+    this.#deferred.push(work);
+    if (this.#pendingRequests === 0) this.#issueKeepAlive();
   }
 
-  private requestSettled(): void {
-    this.pendingRequests -= 1;
-    if (this.deferred.length > 0) {
-      const waiting = this.deferred;
-      this.deferred = [];
+  #requestSettled(): void {
+    this.#pendingRequests -= 1;
+    if (this.#deferred.length > 0) {
+      const waiting = this.#deferred;
+      this.#deferred = [];
       for (const work of waiting) work();
     }
-    if (this.keepingAlive && this.pendingRequests === 0) this.issueKeepAlive();
+    if (this.#keepingAlive && this.#pendingRequests === 0) this.#issueKeepAlive();
   }
 
-  private issueKeepAlive(): void {
-    if (this.ended) return;
+  #issueKeepAlive(): void {
+    if (this.#ended) return;
     let probe: IDBRequest;
     try {
-      probe = this.transaction.objectStore(this.tables[0] as TableName).get(KEEP_ALIVE_KEY);
+      probe = this.#transaction.objectStore(this.tables[0] as TableName).get(KEEP_ALIVE_KEY);
     } catch {
-      this.keepingAlive = false;
-      this.runDeferredNow();
+      this.#keepingAlive = false;
+      this.#runDeferredNow();
       return;
     }
-    this.pendingRequests += 1;
-    probe.onsuccess = () => this.requestSettled();
+    this.#pendingRequests += 1;
+    probe.onsuccess = () => this.#requestSettled();
     probe.onerror = (event) => {
       event.preventDefault();
-      this.keepingAlive = false;
-      this.pendingRequests -= 1;
-      this.runDeferredNow();
+      this.#keepingAlive = false;
+      this.#pendingRequests -= 1;
+      this.#runDeferredNow();
     };
   }
 
   // The transaction can no longer be kept: waiting work runs now and fails with the platform's error.
-  private runDeferredNow(): void {
-    const waiting = this.deferred;
-    this.deferred = [];
+  #runDeferredNow(): void {
+    const waiting = this.#deferred;
+    this.#deferred = [];
     for (const work of waiting) work();
   }
 }

@@ -17,24 +17,24 @@ interface TableRead {
 }
 
 export class ReadSet {
-  private readonly tables = new Map<TableName, TableRead>();
+  readonly #tables = new Map<TableName, TableRead>();
 
-  // toArray and filter read every key of the table.
+  // toArray reads every key of the table.
   wholeTable(table: TableName): void {
-    this.tableRead(table).whole = true;
+    this.#tableRead(table).whole = true;
   }
 
   key(table: TableName, key: StoreKey): void {
-    this.tableRead(table).keys.add(keyIdentity(key));
+    this.#tableRead(table).keys.add(keyIdentity(key));
   }
 
   keys(table: TableName, keys: readonly StoreKey[]): void {
-    const read = this.tableRead(table);
+    const read = this.#tableRead(table);
     for (const key of keys) read.keys.add(keyIdentity(key));
   }
 
   range(table: TableName, field: string, lower: StoreKey, upper: StoreKey): void {
-    const ranges = this.tableRead(table).ranges;
+    const ranges = this.#tableRead(table).ranges;
     const list = ranges.get(field);
     if (list) list.push({ lower, upper });
     else ranges.set(field, [{ lower, upper }]);
@@ -42,17 +42,17 @@ export class ReadSet {
 
   overlaps(changes: ChangeSet): boolean {
     for (const [table, change] of changes) {
-      const read = this.tables.get(table);
+      const read = this.#tables.get(table);
       if (read && tableOverlaps(table, read, change)) return true;
     }
     return false;
   }
 
-  private tableRead(table: TableName): TableRead {
-    let read = this.tables.get(table);
+  #tableRead(table: TableName): TableRead {
+    let read = this.#tables.get(table);
     if (!read) {
       read = { whole: false, keys: new Set(), ranges: new Map() };
-      this.tables.set(table, read);
+      this.#tables.set(table, read);
     }
     return read;
   }

@@ -1,4 +1,4 @@
-// The operations on one table: get, put, bulkPut, toArray, filter and the `where` selections.
+// The operations on one table: get, put, bulkPut, toArray and the `where` selections.
 // Each operation checks its own input inside its transaction, so that a bad record in an
 // explicit transaction discards the transaction instead of leaving half of it behind.
 import { WHOLE_TABLE_THRESHOLD } from './change-set';
@@ -6,7 +6,6 @@ import { compareKeys, describeValue, isValidKey, keyIdentity, type StoreKey } fr
 import type { NativeTransaction } from './native-transaction';
 import type { OperationContext } from './operation-context';
 import { indexValueOf } from './index-value';
-import { sameValue } from './same-value';
 import {
   findIndex,
   tableShape,
@@ -30,28 +29,31 @@ export type { QueryValue };
 export type Changes<N extends TableName> = Partial<Omit<RowOf<N>, PrimaryKeyField<N>>>;
 
 export class Table<N extends TableName> {
-  private readonly shape: TableShape;
+  readonly #shape: TableShape;
+
+  readonly #context: OperationContext;
 
   constructor(
     readonly name: N,
-    private readonly context: OperationContext,
+    context: OperationContext,
   ) {
-    this.shape = tableShape(name);
+    this.#context = context;
+    this.#shape = tableShape(name);
   }
 
   // The record with this primary key, or undefined.
   get(key: PrimaryKeyOf<N>): Promise<RowOf<N> | undefined> {
-    return this.context.run(this.name, 'readonly', async (transaction) => {
+    return this.#context.run(this.name, 'readonly', async (transaction) => {
       requireKey(key, `get on "${this.name}"`);
-      this.context.readSet?.key(this.name, key);
+      this.#context.readSet?.key(this.name, key);
       return transaction.request<RowOf<N> | undefined>(transaction.objectStore(this.name).get(key), 'read');
     });
   }
 
   // Inserts or replaces the whole record; yields its key (the assigned one for a new progress record).
   put(row: WritableRow<N>): Promise<PrimaryKeyOf<N>> {
-    return this.context.run(this.name, 'readwrite', async (transaction) => {
-      this.checkWritable(row, 0);
+    return this.#context.run(this.name, 'readwrite', async (transaction) => {
+      this.#checkWritable(row, 0);
       const key = await transaction.request(transaction.objectStore(this.name).put(row), 'write');
       transaction.changes.recordPut(this.name, key as StoreKey, row as Fields);
       return key as PrimaryKeyOf<N>;
@@ -60,8 +62,8 @@ export class Table<N extends TableName> {
 
   // put of every record, as one write operation: when any record cannot be stored, none is.
   bulkPut(rows: readonly WritableRow<N>[]): Promise<void> {
-    return this.context.run(this.name, 'readwrite', async (transaction) => {
-      rows.forEach((row, position) => this.checkWritable(row, position));
+    return this.#context.run(this.name, 'readwrite', async (transaction) => {
+      rows.forEach((row, position) => this.#checkWritable(row, position));
       if (rows.length === 0) return;
       const store = transaction.objectStore(this.name);
       if (rows.length >= WHOLE_TABLE_THRESHOLD) {
@@ -77,7 +79,7 @@ export class Table<N extends TableName> {
   // Removes the record with this key; removing an absent record is no error. Used only for
   // rows that stand for something else, never for a record a student made.
   delete(key: PrimaryKeyOf<N>): Promise<void> {
-    return this.context.run(this.name, 'readwrite', async (transaction) => {
+    return this.#context.run(this.name, 'readwrite', async (transaction) => {
       requireKey(key, `delete on "${this.name}"`);
       const store = transaction.objectStore(this.name);
       const before = await transaction.request<RowOf<N> | undefined>(store.get(key), 'read');
@@ -91,29 +93,29 @@ export class Table<N extends TableName> {
   // to upper, both included, in the field's order: which records there are, without reading
   // the records themselves. With `limit`, only the first so many.
   primaryKeysBetween<F extends QueryableField<N>>(field: F, lower: QueryValue<N, F>, upper: QueryValue<N, F>, limit?: number): Promise<PrimaryKeyOf<N>[]> {
-    return this.keyRangeRead(field, lower, upper, [], (source, range) => source.getAllKeys(range, limit)) as Promise<PrimaryKeyOf<N>[]>;
+    return this.#keyRangeRead(field, lower, upper, [], (source, range) => source.getAllKeys(range, limit)) as Promise<PrimaryKeyOf<N>[]>;
   }
 
   // How many records primaryKeysBetween would give without a limit.
   countBetween<F extends QueryableField<N>>(field: F, lower: QueryValue<N, F>, upper: QueryValue<N, F>): Promise<number> {
-    return this.keyRangeRead(field, lower, upper, 0, (source, range) => source.count(range));
+    return this.#keyRangeRead(field, lower, upper, 0, (source, range) => source.count(range));
   }
 
-  private keyRangeRead<F extends QueryableField<N>, T>(field: F, lower: QueryValue<N, F>, upper: QueryValue<N, F>, none: T, read: (source: IDBObjectStore | IDBIndex, range: IDBKeyRange) => IDBRequest<T>): Promise<T> {
-    return this.context.run(this.name, 'readonly', async (transaction) => {
+  #keyRangeRead<F extends QueryableField<N>, T>(field: F, lower: QueryValue<N, F>, upper: QueryValue<N, F>, none: T, read: (source: IDBObjectStore | IDBIndex, range: IDBKeyRange) => IDBRequest<T>): Promise<T> {
+    return this.#context.run(this.name, 'readonly', async (transaction) => {
       requireKey(lower, `a key range read on "${this.name}.${field}"`);
       requireKey(upper, `a key range read on "${this.name}.${field}"`);
       if (compareKeys(lower, upper) > 0) return none;
-      this.context.readSet?.range(this.name, field, lower, upper);
+      this.#context.readSet?.range(this.name, field, lower, upper);
       const store = transaction.objectStore(this.name);
-      return transaction.request(read(field === this.shape.primaryKey ? store : store.index(field), IDBKeyRange.bound(lower, upper)), 'read');
+      return transaction.request(read(field === this.#shape.primaryKey ? store : store.index(field), IDBKeyRange.bound(lower, upper)), 'read');
     });
   }
 
   // delete of every key, as one write operation, without reading the records first: the
   // table counts as changed as a whole. For freeing many rows at once (a removed download).
   bulkDelete(keys: readonly PrimaryKeyOf<N>[]): Promise<void> {
-    return this.context.run(this.name, 'readwrite', async (transaction) => {
+    return this.#context.run(this.name, 'readwrite', async (transaction) => {
       keys.forEach((key) => requireKey(key, `bulkDelete on "${this.name}"`));
       if (keys.length === 0) return;
       const store = transaction.objectStore(this.name);
@@ -126,79 +128,96 @@ export class Table<N extends TableName> {
 
   // All records, ascending by primary key.
   toArray(): Promise<RowOf<N>[]> {
-    return this.context.run(this.name, 'readonly', (transaction) => {
-      this.context.readSet?.wholeTable(this.name);
+    return this.#context.run(this.name, 'readonly', (transaction) => {
+      this.#context.readSet?.wholeTable(this.name);
       return transaction.request<RowOf<N>[]>(transaction.objectStore(this.name).getAll(), 'read');
     });
   }
 
-  // The records for which the test holds, ascending by primary key. Reads the whole table.
-  filter(test: (row: RowOf<N>) => boolean): { toArray(): Promise<RowOf<N>[]> } {
-    return { toArray: async () => (await this.toArray()).filter(test) };
-  }
-
   where<F extends QueryableField<N>>(field: F): WhereClause<N, F> {
-    return new WhereClause(this.name, field, this.context);
+    return new WhereClause(this.name, field, this.#context);
   }
 
-  private checkWritable(row: unknown, position: number): void {
+  #checkWritable(row: unknown, position: number): void {
     if (typeof row !== 'object' || row === null || Array.isArray(row)) {
       throw new StoreError(`Record ${position + 1} for "${this.name}" is ${describeValue(row)}, not a record`);
     }
-    const key = (row as Fields)[this.shape.primaryKey];
-    if (this.shape.assignedKey && key === undefined) return;
+    const key = (row as Fields)[this.#shape.primaryKey];
+    if (this.#shape.assignedKey && key === undefined) return;
     if (!isValidKey(key)) {
       throw new StoreError(
-        `Record ${position + 1} for "${this.name}" has no valid key in "${this.shape.primaryKey}" (it is ${describeValue(key)})`,
+        `Record ${position + 1} for "${this.name}" has no valid key in "${this.#shape.primaryKey}" (it is ${describeValue(key)})`,
       );
     }
   }
 }
 
 export class WhereClause<N extends TableName, F extends QueryableField<N>> {
+  readonly #table: N;
+  readonly #field: F;
+  readonly #context: OperationContext;
+
   constructor(
-    private readonly table: N,
-    private readonly field: F,
-    private readonly context: OperationContext,
-  ) {}
+    table: N,
+    field: F,
+    context: OperationContext,
+
+  ) {
+    this.#table = table;
+    this.#field = field;
+    this.#context = context;
+  }
 
   // The records whose field equals the value, ascending by primary key.
   equals(value: QueryValue<N, F>): Selection<N> {
-    return new Selection(this.table, this.field, [value], this.context, 'equals');
+    return new Selection(this.#table, this.#field, [value], this.#context, 'equals');
   }
 
   // The records whose field equals any of the values, ordered by the field's value, then by
   // primary key; the order of the list does not matter and an empty list selects nothing.
   anyOf(values: readonly QueryValue<N, F>[]): Selection<N> {
-    return new Selection(this.table, this.field, values, this.context, 'anyOf');
+    return new Selection(this.#table, this.#field, values, this.#context, 'anyOf');
   }
 }
 
 export class Selection<N extends TableName> {
-  private readonly shape: TableShape;
+  readonly #shape: TableShape;
+
+  readonly #table: N;
+  readonly #field: string;
+  readonly #values: readonly unknown[];
+  readonly #context: OperationContext;
+  readonly #operation: 'equals' | 'anyOf';
+  // Records read that fail it are left out of the selection.
+  readonly #test: ((row: RowOf<N>) => boolean) | null;
 
   constructor(
-    private readonly table: N,
-    private readonly field: string,
-    private readonly values: readonly unknown[],
-    private readonly context: OperationContext,
-    private readonly operation: 'equals' | 'anyOf',
-    // Records read that fail it are left out of the selection.
-    private readonly test: ((row: RowOf<N>) => boolean) | null = null,
+    table: N,
+    field: string,
+    values: readonly unknown[],
+    context: OperationContext,
+    operation: 'equals' | 'anyOf',
+    test: ((row: RowOf<N>) => boolean) | null = null,
   ) {
-    this.shape = tableShape(table);
+    this.#test = test;
+    this.#table = table;
+    this.#field = field;
+    this.#values = values;
+    this.#context = context;
+    this.#operation = operation;
+    this.#shape = tableShape(table);
   }
 
   // The same selection narrowed to the records for which the test holds. The index is read
   // as before; the test runs on what it gives, so it costs nothing in requests.
   filter(test: (row: RowOf<N>) => boolean): Selection<N> {
-    const previous = this.test;
+    const previous = this.#test;
     const combined = previous ? (row: RowOf<N>) => previous(row) && test(row) : test;
-    return new Selection(this.table, this.field, this.values, this.context, this.operation, combined);
+    return new Selection(this.#table, this.#field, this.#values, this.#context, this.#operation, combined);
   }
 
   toArray(): Promise<RowOf<N>[]> {
-    return this.context.run(this.table, 'readonly', (transaction) => this.read(transaction, true));
+    return this.#context.run(this.#table, 'readonly', (transaction) => this.#read(transaction, true));
   }
 
   // Sorted by the field with the ordinary < and > of its values; values that are neither
@@ -209,24 +228,26 @@ export class Selection<N extends TableName> {
   }
 
   // Sets the given fields on every selected record and yields the number selected. Records
-  // that already hold every given value are not rewritten.
+  // that already hold every given value are not rewritten. Values are compared as Object.is
+  // does: this client only ever sets flags with it, so a list or record value is always
+  // written again.
   modify(changes: Changes<N>): Promise<number> {
-    return this.context.run(this.table, 'readwrite', async (transaction) => {
+    return this.#context.run(this.#table, 'readwrite', async (transaction) => {
       const entries = Object.entries(changes as Fields);
-      if (entries.some(([field]) => field === this.shape.primaryKey)) {
-        throw new StoreError(`modify on "${this.table}" cannot change the primary key "${this.shape.primaryKey}"`);
+      if (entries.some(([field]) => field === this.#shape.primaryKey)) {
+        throw new StoreError(`modify on "${this.#table}" cannot change the primary key "${this.#shape.primaryKey}"`);
       }
-      const rows = (await this.read(transaction, false)) as unknown as Fields[];
-      const store = transaction.objectStore(this.table);
+      const rows = (await this.#read(transaction, false)) as unknown as Fields[];
+      const store = transaction.objectStore(this.#table);
       let last: IDBRequest<IDBValidKey> | undefined;
       for (let start = 0; start < rows.length; start += MODIFY_CHUNK_SIZE) {
-        const rewrites = rows.slice(start, start + MODIFY_CHUNK_SIZE).filter((row) => !entries.every(([field, value]) => sameValue(row[field], value)));
+        const rewrites = rows.slice(start, start + MODIFY_CHUNK_SIZE).filter((row) => !entries.every(([field, value]) => Object.is(row[field], value)));
         const wholeTable = rewrites.length >= WHOLE_TABLE_THRESHOLD;
-        if (wholeTable) transaction.changes.markWholeTable(this.table);
+        if (wholeTable) transaction.changes.markWholeTable(this.#table);
         for (const row of rewrites) {
           const updated: Fields = { ...row };
           for (const [field, value] of entries) updated[field] = value;
-          if (!wholeTable) transaction.changes.recordRewrite(this.table, row[this.shape.primaryKey] as StoreKey, row, updated);
+          if (!wholeTable) transaction.changes.recordRewrite(this.#table, row[this.#shape.primaryKey] as StoreKey, row, updated);
           last = store.put(updated);
         }
       }
@@ -237,37 +258,37 @@ export class Selection<N extends TableName> {
 
   // Whether the range from the first to the last wanted key holds at most twice as many
   // records as are wanted, so that reading the range wastes little.
-  private async isDense(transaction: NativeTransaction, range: IDBKeyRange, wanted: number): Promise<boolean> {
-    const count = await transaction.request<number>(transaction.objectStore(this.table).count(range), 'read');
+  async #isDense(transaction: NativeTransaction, range: IDBKeyRange, wanted: number): Promise<boolean> {
+    const count = await transaction.request<number>(transaction.objectStore(this.#table).count(range), 'read');
     return count <= wanted * 2;
   }
 
-  private async read(transaction: NativeTransaction, recordRead: boolean): Promise<RowOf<N>[]> {
-    if (this.field !== this.shape.primaryKey && !findIndex(this.shape, this.field)) {
-      throw new StoreError(`"${this.field}" is neither the primary key nor an index of "${this.table}"`);
+  async #read(transaction: NativeTransaction, recordRead: boolean): Promise<RowOf<N>[]> {
+    if (this.#field !== this.#shape.primaryKey && !findIndex(this.#shape, this.#field)) {
+      throw new StoreError(`"${this.#field}" is neither the primary key nor an index of "${this.#table}"`);
     }
-    for (const value of this.values) requireKey(value, `${this.operation} on "${this.table}.${this.field}"`);
-    const values = distinctSorted(this.values as StoreKey[]);
-    const readSet = recordRead ? this.context.readSet : null;
-    if (readSet && values.length > 0) readSet.range(this.table, this.field, values[0] as StoreKey, values[values.length - 1] as StoreKey);
+    for (const value of this.#values) requireKey(value, `${this.#operation} on "${this.#table}.${this.#field}"`);
+    const values = distinctSorted(this.#values as StoreKey[]);
+    const readSet = recordRead ? this.#context.readSet : null;
+    if (readSet && values.length > 0) readSet.range(this.#table, this.#field, values[0] as StoreKey, values[values.length - 1] as StoreKey);
     if (values.length === 0) return [];
 
-    const store = transaction.objectStore(this.table);
-    const primary = this.field === this.shape.primaryKey;
-    const source: IDBObjectStore | IDBIndex = primary ? store : store.index(this.field);
+    const store = transaction.objectStore(this.#table);
+    const primary = this.#field === this.#shape.primaryKey;
+    const source: IDBObjectStore | IDBIndex = primary ? store : store.index(this.#field);
     let rows: RowOf<N>[];
     const KeyRange = globalThis.IDBKeyRange as typeof IDBKeyRange | undefined;
-    if (KeyRange && primary && values.length >= DENSE_KEY_LIST && (await this.isDense(transaction, KeyRange.bound(values[0], values[values.length - 1]), values.length))) {
+    if (KeyRange && primary && values.length >= DENSE_KEY_LIST && (await this.#isDense(transaction, KeyRange.bound(values[0], values[values.length - 1]), values.length))) {
       // Many primary keys that fill most of their range (the rows a sync just sent): one read
       // of the range, keeping the wanted keys, costs far less than one request per key.
       const wanted = new Set(values.map(keyIdentity));
       const range = await transaction.request<RowOf<N>[]>(source.getAll(KeyRange.bound(values[0], values[values.length - 1])), 'read');
-      rows = range.filter((row) => wanted.has(keyIdentity((row as unknown as Fields)[this.shape.primaryKey] as StoreKey)));
+      rows = range.filter((row) => wanted.has(keyIdentity((row as unknown as Fields)[this.#shape.primaryKey] as StoreKey)));
     } else if (KeyRange && !primary && values.length >= DENSE_KEY_LIST) {
       // Many index values (the choices of a whole course's questions): a read per group of
       // neighbouring values, keeping the wanted ones. One request per value would place
       // thousands at once; one read of everything would copy it all onto the page in one go.
-      const index = findIndex(this.shape, this.field)!;
+      const index = findIndex(this.#shape, this.#field)!;
       const wanted = new Set(values.map(keyIdentity));
       const groups: Promise<RowOf<N>[]>[] = [];
       for (let start = 0; start < values.length; start += ANY_OF_GROUP) {
@@ -282,7 +303,7 @@ export class Selection<N extends TableName> {
       // Thousands of records under one value (a big course's lessons or questions): their keys
       // first, then the records in groups of neighbouring keys, each copied onto the page in a
       // turn of its own instead of all in one.
-      const index = findIndex(this.shape, this.field)!;
+      const index = findIndex(this.#shape, this.#field)!;
       const wanted = keyIdentity(values[0] as StoreKey);
       const keys = await transaction.request<IDBValidKey[]>(source.getAllKeys(values[0]), 'read');
       const groups: Promise<RowOf<N>[]>[] = [];
@@ -298,8 +319,8 @@ export class Selection<N extends TableName> {
       const parts = await Promise.all(values.map((value) => transaction.request<RowOf<N>[]>(source.getAll(value), 'read')));
       rows = parts.length === 1 ? (parts[0] as RowOf<N>[]) : parts.flat();
     }
-    if (readSet) readSet.keys(this.table, rows.map((row) => (row as unknown as Fields)[this.shape.primaryKey] as StoreKey));
-    return this.test ? rows.filter(this.test) : rows;
+    if (readSet) readSet.keys(this.#table, rows.map((row) => (row as unknown as Fields)[this.#shape.primaryKey] as StoreKey));
+    return this.#test ? rows.filter(this.#test) : rows;
   }
 }
 
