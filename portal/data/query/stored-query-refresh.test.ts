@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, test, vi } from 'vitest';
-import { courseQueryKey, lessonsQueryKey, loadCourse, loadLessons } from '../courses/course-detail-queries';
-import { ACCOUNT, course, downloadRow, freshStore, lesson, progressRow } from '../../../tests/unit-support/store-fixtures';
+import { courseQueryKey, firstLessonsQueryKey, lessonsQueryKey, loadCourse, loadFirstLessons, loadLessons } from '../courses/course-detail-queries';
+import { firstQuestionQueryKey, loadFirstQuestion } from '../assessment/assessment-content';
+import { ACCOUNT, answer, course, downloadRow, freshStore, lesson, progressRow } from '../../../tests/unit-support/store-fixtures';
 import { quietPage } from '../../../tests/unit-support/quiet-page';
 import { QueryCache, type QueryOptions } from './query-cache';
 import { refreshStoredQueries } from './stored-query-refresh';
@@ -49,5 +50,28 @@ describe('cached queries of stored content follow the store', () => {
     });
     expect(shownCourse.data()?.downloadedAt).toBe(downloadRow('c1').downloadedAt);
     expect([shownCourse.runs.mock.calls.length, shownLessons.runs.mock.calls.length, list.runs.mock.calls.length]).toEqual([2, 2, 1]);
+  });
+
+  test('the first lessons and the first question follow a re-download too', async () => {
+    const { store, observe } = setUp();
+    await store.lessons.bulkPut([lesson('l1', 'c1', 1), lesson('l2', 'c1', 2)]);
+    await store.questions.put({ id: 'q1', courseId: 'c1', text: 'Why?' });
+    await store.answers.put(answer('a1', 'q1', true));
+    const firstLessons = observe({ queryKey: firstLessonsQueryKey('c1'), queryFn: () => loadFirstLessons(store, 'c1', 1) });
+    const firstQuestion = observe({ queryKey: firstQuestionQueryKey('c1'), queryFn: () => loadFirstQuestion(store, 'c1') });
+    await vi.waitFor(() => {
+      expect(firstLessons.data()?.map((row) => row.id)).toEqual(['l1']);
+      expect(firstQuestion.data()?.question?.text).toBe('Why?');
+    });
+    await store.transaction(['lessons', 'questions', 'answers'], async ({ lessons, questions, answers }) => {
+      await lessons.delete('l1');
+      await questions.put({ id: 'q1', courseId: 'c1', text: 'Why, revised?' });
+      await answers.put(answer('a2', 'q1'));
+    });
+    await vi.waitFor(() => {
+      expect(firstLessons.data()?.map((row) => row.id)).toEqual(['l2']);
+      expect(firstQuestion.data()?.question?.text).toBe('Why, revised?');
+      expect(firstQuestion.data()?.answers.map((row) => row.id)).toEqual(['a1', 'a2']);
+    });
   });
 });

@@ -15,6 +15,7 @@ export const TABLES_READ_BY_QUERY: ReadonlyMap<string, readonly TableName[]> = n
   ['lessons', ['lessons']],
   ['lesson', ['lessons']],
   ['questions', ['questions']],
+  ['first-question', ['questions', 'answers']],
   ['answers-for-course', ['answers', 'questions']],
 ]);
 
