@@ -84,7 +84,7 @@ describe('delete', () => {
     expect(published).toHaveLength(1);
     const change = published[0]!.get('lessons')!;
     expect(change.keys).toEqual(['l1']);
-    expect(Object.fromEntries(change.indexValues)).toEqual({ courseId: ['c1'], order: [3] });
+    expect(Object.fromEntries(change.indexValues)).toEqual({ courseId: ['c1'], order: [3], 'courseId+order': [['c1', 3]] });
     expect((await store.lessons.toArray()).map((row) => row.id)).toEqual(['l2']);
   });
 

@@ -36,7 +36,7 @@ describe('opening', () => {
     };
     expect(found).toEqual({
       courses: sortedIndexes('id, grade, subject'),
-      lessons: sortedIndexes('id, courseId, order'),
+      lessons: sortedIndexes('id, courseId, order, [courseId+order]'),
       questions: sortedIndexes('id, courseId, lessonId, assessmentId'),
       answers: sortedIndexes('id, questionId'),
       progress: sortedIndexes('++id, courseId, lessonId, synced, owner, [owner+synced], [owner+courseId]'),
