@@ -23,8 +23,9 @@ const files = readdirSync(import.meta.dirname)
   .map((name) => join(import.meta.dirname, name));
 
 // A file's whole run must end within its limit. The full student journey launches the app
-// three times and downloads and syncs a course, so it gets longer than the rest.
-const LONGER_LIMITS = { 'student-journey.test.mjs': 600_000 };
+// three times and downloads and syncs a course, so it gets longer than the rest; the walk
+// through a lesson's players reads the accessibility tree at every Tab stop.
+const LONGER_LIMITS = { 'student-journey.test.mjs': 600_000, 'media-tab-stops.test.mjs': 300_000 };
 const limitOf = (file) => LONGER_LIMITS[basename(file)] ?? 120_000;
 
 let passed = 0;
