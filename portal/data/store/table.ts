@@ -306,15 +306,21 @@ export class Selection<N extends TableName> {
       const index = findIndex(this.#shape, this.#field)!;
       const wanted = keyIdentity(values[0] as StoreKey);
       const keys = await transaction.request<IDBValidKey[]>(source.getAllKeys(values[0]), 'read');
-      const groups: Promise<RowOf<N>[]>[] = [];
-      for (let start = 0; start < keys.length; start += READ_GROUP) {
-        const range = KeyRange.bound(keys[start], keys[Math.min(start + READ_GROUP, keys.length) - 1]);
-        groups.push(transaction.request<RowOf<N>[]>(store.getAll(range), 'read'));
+      if (await this.#isDense(transaction, KeyRange.bound(keys[0], keys[keys.length - 1]), keys.length)) {
+        const groups: Promise<RowOf<N>[]>[] = [];
+        for (let start = 0; start < keys.length; start += READ_GROUP) {
+          const range = KeyRange.bound(keys[start], keys[Math.min(start + READ_GROUP, keys.length) - 1]);
+          groups.push(transaction.request<RowOf<N>[]>(store.getAll(range), 'read'));
+        }
+        rows = (await Promise.all(groups)).flat().filter((row) => {
+          const value = indexValueOf(row as unknown as Fields, index);
+          return value !== undefined && keyIdentity(value) === wanted;
+        });
+      } else {
+        // Records scattered among others' (one student's rows among ten students'): each group
+        // would read many times the records it keeps, so they are read in one go.
+        rows = await transaction.request<RowOf<N>[]>(source.getAll(values[0]), 'read');
       }
-      rows = (await Promise.all(groups)).flat().filter((row) => {
-        const value = indexValueOf(row as unknown as Fields, index);
-        return value !== undefined && keyIdentity(value) === wanted;
-      });
     } else {
       const parts = await Promise.all(values.map((value) => transaction.request<RowOf<N>[]>(source.getAll(value), 'read')));
       rows = parts.length === 1 ? (parts[0] as RowOf<N>[]) : parts.flat();
