@@ -227,7 +227,10 @@ TEST(WebView2Backend, ARequestWithoutAnAddressOrADeferralIsStillAnsweredAtOnce)
         SCOPED_TRACE(row.name);
         auto pending = stand_in::request(subject.runtime, address, row.fault);
         // Within the handler: without a deferral there is no later.
-        ASSERT_TRUE(pending.response->has_value());
+        if (!pending.response->has_value()) {
+            ADD_FAILURE() << "the handler returned without an answer";
+            continue;
+        }
         const auto& response = **pending.response;
         EXPECT_EQ(response.status, row.status);
         EXPECT_EQ(response.reason, row.reason);
