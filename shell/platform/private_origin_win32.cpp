@@ -20,6 +20,8 @@ const wchar_t* reason_phrase(int status)
     switch (status) {
     case 200:
         return L"OK";
+    case 400:
+        return L"Bad Request";
     case 404:
         return L"Not Found";
     default:
@@ -39,6 +41,16 @@ std::wstring header_lines(const AssetResponse& response)
     return quillorn::win32::wide(lines);
 }
 
+// For a request whose address cannot be read. Left unanswered, it would go on to the
+// network under the app's own host name.
+AssetResponse refusal(const std::string& origin)
+{
+    AssetResponse response;
+    response.status = 400;
+    response.headers = { { "Access-Control-Allow-Origin", origin } };
+    return response;
+}
+
 } // namespace
 
 // One request on its way: the COM objects stay on the event loop's thread's side (they
@@ -46,7 +58,7 @@ std::wstring header_lines(const AssetResponse& response)
 // answer.
 struct PrivateOriginServer::Job {
     ComPtr<ICoreWebView2WebResourceRequestedEventArgs> arguments;
-    ComPtr<ICoreWebView2Deferral> deferral;
+    ComPtr<ICoreWebView2Deferral> deferral; // none when answered within accept()
     std::string address;
     AssetResponse response;
 };
@@ -94,11 +106,19 @@ void PrivateOriginServer::accept(ICoreWebView2WebResourceRequestedEventArgs* arg
     job->arguments = arguments;
     ComPtr<ICoreWebView2WebResourceRequest> request;
     LPWSTR address = nullptr;
-    if (FAILED(arguments->get_Request(&request)) || FAILED(request->get_Uri(&address)))
+    // Every request must get an answer here or through the deferral: one left without
+    // either goes on to the network.
+    if (FAILED(arguments->get_Request(&request)) || FAILED(request->get_Uri(&address))) {
+        job->response = refusal(m_origin.origin);
+        finish(*job);
         return;
+    }
     job->address = take_text(address);
-    if (FAILED(arguments->GetDeferral(&job->deferral)))
+    if (FAILED(arguments->GetDeferral(&job->deferral))) {
+        job->response = m_origin.answer_request(job->address);
+        finish(*job);
         return;
+    }
     {
         std::lock_guard lock(m_lock);
         m_queue.push_back([this, job, alive = m_alive] {
@@ -123,7 +143,8 @@ void PrivateOriginServer::finish(Job& job)
         job.arguments->put_Response(response.Get());
     else
         std::cerr << "quillorn: no response could be made for " << job.address << "\n";
-    job.deferral->Complete();
+    if (job.deferral)
+        job.deferral->Complete();
 }
 
 } // namespace win32

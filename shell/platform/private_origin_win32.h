@@ -24,7 +24,8 @@ public:
     PrivateOriginServer(const PrivateOriginServer&) = delete;
     PrivateOriginServer& operator=(const PrivateOriginServer&) = delete;
 
-    // On the event loop's thread: takes the request's deferral and answers later.
+    // On the event loop's thread: takes the request's deferral and answers later, or
+    // answers at once when the runtime gives no deferral or no address.
     void accept(ICoreWebView2WebResourceRequestedEventArgs*);
 
 private:

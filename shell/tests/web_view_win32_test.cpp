@@ -21,6 +21,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <regex>
 
 namespace quillorn {
@@ -197,6 +198,45 @@ TEST(WebView2Backend, AnswersManyRequestsAtOnceFromItsWorkers)
     }));
     for (std::size_t index = 0; index < pending.size(); ++index)
         EXPECT_EQ((*pending[index].response)->headers["Content-Type"], index % 2 ? "text/html" : "application/json");
+}
+
+// The runtime sends a request on to the network when its handler neither answers it nor
+// takes its deferral, and here that would be under the app's own host name.
+TEST(WebView2Backend, ARequestWithoutAnAddressOrADeferralIsStillAnsweredAtOnce)
+{
+    Subject subject;
+    ASSERT_TRUE(subject.window) << subject.creation_error;
+    const std::string address = origin + "/manifest.json";
+    const AssetResponse served = subject.server.respond(address);
+    ASSERT_FALSE(served.body.empty());
+    using Headers = std::map<std::string, std::string>;
+    struct Case {
+        const char* name;
+        stand_in::RequestFault fault;
+        int status;
+        std::string reason;
+        Headers headers;
+        std::string body;
+    };
+    const Case cases[] {
+        { "no address: an empty refusal", stand_in::RequestFault::Address, 400, "Bad Request", { { "Access-Control-Allow-Origin", origin } }, "" },
+        { "no deferral: the asset server's own answer", stand_in::RequestFault::Deferral, 200, "OK", Headers(served.headers.begin(), served.headers.end()),
+            served.body },
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        auto pending = stand_in::request(subject.runtime, address, row.fault);
+        // Within the handler: without a deferral there is no later.
+        if (!pending.response->has_value()) {
+            ADD_FAILURE() << "the handler returned without an answer";
+            continue;
+        }
+        const auto& response = **pending.response;
+        EXPECT_EQ(response.status, row.status);
+        EXPECT_EQ(response.reason, row.reason);
+        EXPECT_EQ(response.headers, row.headers);
+        EXPECT_EQ(response.body, row.body);
+    }
 }
 
 TEST(WebView2Backend, NavigationsFollowTheSharedRule)

@@ -328,11 +328,20 @@ private:
 
 class Request final : public Object<Request, ICoreWebView2WebResourceRequest_Defaults, ICoreWebView2WebResourceRequest> {
 public:
-    explicit Request(std::string address) : m_address(std::move(address)) { }
-    HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override { *uri = give(m_address); return S_OK; }
+    Request(std::string address, RequestFault fault) : m_address(std::move(address)), m_fault(fault) { }
+    HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override
+    {
+        if (m_fault == RequestFault::Address) {
+            *uri = nullptr;
+            return E_FAIL;
+        }
+        *uri = give(m_address);
+        return S_OK;
+    }
 
 private:
     std::string m_address;
+    RequestFault m_fault;
 };
 
 class Deferral final : public Object<Deferral, ICoreWebView2Deferral_Defaults, ICoreWebView2Deferral> {
@@ -352,21 +361,26 @@ private:
 class RequestArguments final
     : public Object<RequestArguments, ICoreWebView2WebResourceRequestedEventArgs_Defaults, ICoreWebView2WebResourceRequestedEventArgs> {
 public:
-    RequestArguments(std::string address, std::shared_ptr<std::optional<Response>> response, std::shared_ptr<bool> completed)
-        : m_address(std::move(address)), m_response(std::move(response)), m_completed(std::move(completed)) { }
+    RequestArguments(std::string address, RequestFault fault, std::shared_ptr<std::optional<Response>> response, std::shared_ptr<bool> completed)
+        : m_address(std::move(address)), m_fault(fault), m_response(std::move(response)), m_completed(std::move(completed)) { }
     HRESULT STDMETHODCALLTYPE get_Request(ICoreWebView2WebResourceRequest** request) override
     {
-        *request = Request::make(m_address).Detach();
+        *request = Request::make(m_address, m_fault).Detach();
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** deferral) override
     {
+        if (m_fault == RequestFault::Deferral) {
+            *deferral = nullptr;
+            return E_FAIL;
+        }
         *deferral = Deferral::make(m_completed).Detach();
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE put_Response(ICoreWebView2WebResourceResponse* response) override
     {
         EXPECT_EQ(GetCurrentThreadId(), ui_thread) << "the response was given off the web view's thread";
+        EXPECT_FALSE(m_response->has_value()) << "a request answered twice";
         *m_response = static_cast<WebResourceResponse*>(response)->response;
         return S_OK;
     }
@@ -374,6 +388,7 @@ public:
 
 private:
     std::string m_address;
+    RequestFault m_fault;
     std::shared_ptr<std::optional<Response>> m_response;
     std::shared_ptr<bool> m_completed;
 };
@@ -540,10 +555,10 @@ NewWindowOutcome request_new_window(Runtime& runtime, const std::string& address
     return { arguments->handled, arguments->window_given };
 }
 
-PendingRequest request(Runtime& runtime, const std::string& address)
+PendingRequest request(Runtime& runtime, const std::string& address, RequestFault fault)
 {
     PendingRequest pending { nullptr, std::make_shared<std::optional<Response>>(), std::make_shared<bool>(false) };
-    auto arguments = RequestArguments::make(address, pending.response, pending.completed);
+    auto arguments = RequestArguments::make(address, fault, pending.response, pending.completed);
     EXPECT_FALSE(runtime.web_view->WebResourceRequested.list.empty()) << "nobody answers requests";
     for (auto& handler : runtime.web_view->WebResourceRequested.list)
         handler->Invoke(as_view(runtime), reinterpret_cast<ICoreWebView2WebResourceRequestedEventArgs*>(arguments.Get()));

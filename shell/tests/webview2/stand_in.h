@@ -95,13 +95,19 @@ struct NewWindowOutcome {
     bool window_given { false };
 };
 [[nodiscard]] NewWindowOutcome request_new_window(Runtime&, const std::string& address, bool user_initiated);
-// Starts the request; the answer comes later, through the loop's messages.
+// Starts the request; the answer comes later, through the loop's messages. A fault
+// makes the runtime fail to give the handler one of the things it asks for.
+enum class RequestFault {
+    None,
+    Address,  // the request's get_Uri fails
+    Deferral, // the arguments' GetDeferral fails
+};
 struct PendingRequest {
     ComPtr<IUnknown> arguments;
     std::shared_ptr<std::optional<Response>> response;
     std::shared_ptr<bool> completed;
 };
-[[nodiscard]] PendingRequest request(Runtime&, const std::string& address);
+[[nodiscard]] PendingRequest request(Runtime&, const std::string& address, RequestFault = RequestFault::None);
 [[nodiscard]] bool download_cancelled(Runtime&, const std::string& address);
 [[nodiscard]] COREWEBVIEW2_PERMISSION_STATE permission_answer(Runtime&, COREWEBVIEW2_PERMISSION_KIND);
 void fail_render_process(Runtime&);
