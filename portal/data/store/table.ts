@@ -306,7 +306,10 @@ export class Selection<N extends TableName> {
       const index = findIndex(this.#shape, this.#field)!;
       const wanted = keyIdentity(values[0] as StoreKey);
       const keys = await transaction.request<IDBValidKey[]>(source.getAllKeys(values[0]), 'read');
-      if (await this.#isDense(transaction, KeyRange.bound(keys[0], keys[keys.length - 1]), keys.length)) {
+      // Judged on the first group's range alone: counting the whole range would walk every
+      // record between the first key and the last, everyone else's included.
+      const firstGroup = Math.min(READ_GROUP, keys.length);
+      if (await this.#isDense(transaction, KeyRange.bound(keys[0], keys[firstGroup - 1]), firstGroup)) {
         const groups: Promise<RowOf<N>[]>[] = [];
         for (let start = 0; start < keys.length; start += READ_GROUP) {
           const range = KeyRange.bound(keys[start], keys[Math.min(start + READ_GROUP, keys.length) - 1]);
