@@ -1,8 +1,6 @@
 import assert from 'node:assert/strict';
-import { spawn, execFileSync } from 'node:child_process';
-import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { makeHome, root, RunningApp, startAccessibilityBus, startSessionBus, useSessionBus, waitFor } from './harness.mjs';
+import { makeHome, readAccessibilityTree, RunningApp, startAccessibilityBus, startSessionBus, useSessionBus, waitFor, xdotool } from './harness.mjs';
 
 // The web view's own menu is read through the accessibility tree, as a screen reader
 // would see it, on a session bus of this test's own.
@@ -22,22 +20,8 @@ after(async () => {
   await bus?.stop();
 });
 
-function showingMenus() {
-  return new Promise((resolvePromise, reject) => {
-    const reader = spawn('/usr/bin/python3', [join(root, 'tests/app/support/showing-menus.py'), 'quillorn'], {
-      env: { PATH: process.env.PATH, DBUS_SESSION_BUS_ADDRESS: bus.address },
-      stdio: ['ignore', 'pipe', 'inherit'],
-    });
-    let output = '';
-    reader.stdout.on('data', (chunk) => (output += chunk));
-    reader.on('error', reject);
-    reader.on('exit', (code) => (code === 0 ? resolvePromise(JSON.parse(output)) : reject(new Error(`showing-menus.py ended with ${code}`))));
-  });
-}
+const showingMenus = () => readAccessibilityTree(bus, 'showing-menus.py');
 
-function xdotool(...args) {
-  return execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
-}
 
 // A right click at a point of the page (CSS pixels of the window's inner area, which
 // fills the window: there is no window manager to draw a frame).

@@ -2,7 +2,7 @@
 // Each launch gets a home folder of the test's own; a test may launch twice with the
 // same folder to see what survives a restart.
 
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -230,6 +230,27 @@ export async function startAccessibilityBus(bus) {
       await new Promise((resolvePromise) => launcher.once('exit', resolvePromise));
     },
   };
+}
+
+// Keys and pointer through the X server's own input, as a student's keyboard and mouse
+// reach the window.
+export function xdotool(...args) {
+  return execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
+}
+
+// Runs one of the accessibility-tree readers in tests/app/support against the app on the
+// test's session bus, and gives the JSON it printed.
+export function readAccessibilityTree(bus, reader) {
+  return new Promise((resolvePromise, reject) => {
+    const child = spawn('/usr/bin/python3', [join(root, 'tests/app/support', reader), 'quillorn'], {
+      env: { PATH: process.env.PATH, DBUS_SESSION_BUS_ADDRESS: bus.address },
+      stdio: ['ignore', 'pipe', 'inherit'],
+    });
+    let output = '';
+    child.stdout.on('data', (chunk) => (output += chunk));
+    child.on('error', reject);
+    child.on('exit', (code) => (code === 0 ? resolvePromise(JSON.parse(output)) : reject(new Error(`${reader} ended with ${code}`))));
+  });
 }
 
 // Moves inside the loaded portal, as one of its links would; it needs no server.

@@ -1,7 +1,6 @@
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { after, before, test } from 'node:test';
-import { appOrigin, makeHome, RunningApp, waitFor } from './harness.mjs';
+import { appOrigin, makeHome, RunningApp, waitFor, xdotool } from './harness.mjs';
 import { appWithTestServer, demoAccount, TestContentServer } from './test-content-server.mjs';
 
 // A student who uses the keyboard alone, with real key presses on the window: sign in, open
@@ -19,9 +18,6 @@ after(async () => {
   await server?.stop();
 });
 
-function xdotool(...args) {
-  return execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
-}
 
 // What has the keyboard's focus, in words a failure message can show.
 function focused(session) {

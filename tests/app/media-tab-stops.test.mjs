@@ -1,8 +1,6 @@
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
-import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { goInside, makeHome, root, RunningApp, startAccessibilityBus, startSessionBus, useSessionBus, waitFor } from './harness.mjs';
+import { goInside, makeHome, readAccessibilityTree, RunningApp, startAccessibilityBus, startSessionBus, useSessionBus, waitFor, xdotool } from './harness.mjs';
 import { signIn, startDownloadOnCoursePage } from './course-download-steps.mjs';
 import { appWithTestServer, TestContentServer } from './test-content-server.mjs';
 
@@ -32,22 +30,8 @@ after(async () => {
   await server?.stop();
 });
 
-function xdotool(...args) {
-  return execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
-}
 
-function mediaControls() {
-  return new Promise((resolvePromise, reject) => {
-    const reader = spawn('/usr/bin/python3', [join(root, 'tests/app/support/media-controls.py'), 'quillorn'], {
-      env: { PATH: process.env.PATH, DBUS_SESSION_BUS_ADDRESS: bus.address },
-      stdio: ['ignore', 'pipe', 'inherit'],
-    });
-    let output = '';
-    reader.stdout.on('data', (chunk) => (output += chunk));
-    reader.on('error', reject);
-    reader.on('exit', (code) => (code === 0 ? resolvePromise(JSON.parse(output)) : reject(new Error(`media-controls.py ended with ${code}`))));
-  });
-}
+const mediaControls = () => readAccessibilityTree(bus, 'media-controls.py');
 
 const nameOf = (control) => `${control.role} "${control.name}"`;
 const hasArea = (box) => box.width > 0 && box.height > 0;
