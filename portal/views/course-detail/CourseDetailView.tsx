@@ -48,8 +48,9 @@ export function CourseDetailView({ courseId, download = downloadCourse }: Course
   const enabled = courseId !== '';
   const course = useQuery({ queryKey: courseQueryKey(account, courseId), queryFn: () => loadCourse(store, account, courseId), enabled: enabled && account !== '' });
   const lessons = useQuery({ queryKey: lessonsQueryKey(courseId), queryFn: () => loadLessons(store, courseId), enabled });
-  // The first rows come first; the figures wait for the whole list.
-  const firstLessons = useQuery({ queryKey: firstLessonsQueryKey(courseId), queryFn: () => loadFirstLessons(store, courseId), enabled });
+  // The first rows come first, unless the whole list is already at hand (a page seen before);
+  // the figures wait for the whole list.
+  const firstLessons = useQuery({ queryKey: firstLessonsQueryKey(courseId), queryFn: () => loadFirstLessons(store, courseId), enabled: enabled && lessons.data === undefined });
   const { progress: completions } = useProgressTracker(courseId);
 
   const lessonList = lessons.data ?? firstLessons.data ?? NO_LESSONS;
