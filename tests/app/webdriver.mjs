@@ -89,13 +89,21 @@ export class Session {
 }
 
 async function command(driverUrl, method, path, body, timeoutMs = 30_000) {
-  const response = await fetch(driverUrl + path, {
-    method,
-    headers: body === undefined ? {} : { 'content-type': 'application/json; charset=utf-8' },
-    body: body === undefined ? undefined : JSON.stringify(body),
-    signal: AbortSignal.timeout(timeoutMs),
-  });
-  const text = await response.text();
+  let text;
+  let response;
+  try {
+    response = await fetch(driverUrl + path, {
+      method,
+      headers: body === undefined ? {} : { 'content-type': 'application/json; charset=utf-8' },
+      body: body === undefined ? undefined : JSON.stringify(body),
+      signal: AbortSignal.timeout(timeoutMs),
+    });
+    text = await response.text();
+  } catch (error) {
+    // The abort's own error prints as "{}": say which command went unanswered.
+    if (error?.name !== 'TimeoutError') throw error;
+    throw new WebDriverError(`${method} ${path}`, 'timeout', { message: `no answer within ${timeoutMs / 1000} s` });
+  }
   let payload;
   try {
     payload = JSON.parse(text);
