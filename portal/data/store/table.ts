@@ -263,6 +263,34 @@ export class Selection<N extends TableName> {
     return count <= wanted * 2;
   }
 
+  // The records under one index value. Thousands of them (a big course's lessons or
+  // questions) are read by their keys in groups of neighbouring keys, each copied onto the
+  // page in a turn of its own instead of all in one; but only where they lie together.
+  async #readOneValue(transaction: NativeTransaction, index: IDBIndex, value: StoreKey, KeyRange: typeof IDBKeyRange): Promise<RowOf<N>[]> {
+    // The first group's keys, and one more to tell whether there are more than a group.
+    const firstKeys = await transaction.request<IDBValidKey[]>(index.getAllKeys(value, READ_GROUP + 1), 'read');
+    // Judged on the first group's range alone: counting the whole range would walk every
+    // record between the first key and the last, everyone else's included. Records scattered
+    // among others' (one student's rows among ten students') are read in one go, since each
+    // group would read many times the records it keeps.
+    if (firstKeys.length <= READ_GROUP || !(await this.#isDense(transaction, KeyRange.bound(firstKeys[0], firstKeys[READ_GROUP - 1]), READ_GROUP))) {
+      return transaction.request<RowOf<N>[]>(index.getAll(value), 'read');
+    }
+    const keys = await transaction.request<IDBValidKey[]>(index.getAllKeys(value), 'read');
+    const store = transaction.objectStore(this.#table);
+    const groups: Promise<RowOf<N>[]>[] = [];
+    for (let start = 0; start < keys.length; start += READ_GROUP) {
+      const range = KeyRange.bound(keys[start], keys[Math.min(start + READ_GROUP, keys.length) - 1]);
+      groups.push(transaction.request<RowOf<N>[]>(store.getAll(range), 'read'));
+    }
+    const shape = findIndex(this.#shape, this.#field)!;
+    const wanted = keyIdentity(value);
+    return (await Promise.all(groups)).flat().filter((row) => {
+      const found = indexValueOf(row as unknown as Fields, shape);
+      return found !== undefined && keyIdentity(found) === wanted;
+    });
+  }
+
   async #read(transaction: NativeTransaction, recordRead: boolean): Promise<RowOf<N>[]> {
     if (this.#field !== this.#shape.primaryKey && !findIndex(this.#shape, this.#field)) {
       throw new StoreError(`"${this.#field}" is neither the primary key nor an index of "${this.#table}"`);
@@ -299,31 +327,8 @@ export class Selection<N extends TableName> {
         const value = indexValueOf(row as unknown as Fields, index);
         return value !== undefined && wanted.has(keyIdentity(value));
       });
-    } else if (KeyRange && !primary && values.length === 1 && (await transaction.request<number>(source.count(values[0]), 'read')) > READ_GROUP) {
-      // Thousands of records under one value (a big course's lessons or questions): their keys
-      // first, then the records in groups of neighbouring keys, each copied onto the page in a
-      // turn of its own instead of all in one.
-      const index = findIndex(this.#shape, this.#field)!;
-      const wanted = keyIdentity(values[0] as StoreKey);
-      const keys = await transaction.request<IDBValidKey[]>(source.getAllKeys(values[0]), 'read');
-      // Judged on the first group's range alone: counting the whole range would walk every
-      // record between the first key and the last, everyone else's included.
-      const firstGroup = Math.min(READ_GROUP, keys.length);
-      if (await this.#isDense(transaction, KeyRange.bound(keys[0], keys[firstGroup - 1]), firstGroup)) {
-        const groups: Promise<RowOf<N>[]>[] = [];
-        for (let start = 0; start < keys.length; start += READ_GROUP) {
-          const range = KeyRange.bound(keys[start], keys[Math.min(start + READ_GROUP, keys.length) - 1]);
-          groups.push(transaction.request<RowOf<N>[]>(store.getAll(range), 'read'));
-        }
-        rows = (await Promise.all(groups)).flat().filter((row) => {
-          const value = indexValueOf(row as unknown as Fields, index);
-          return value !== undefined && keyIdentity(value) === wanted;
-        });
-      } else {
-        // Records scattered among others' (one student's rows among ten students'): each group
-        // would read many times the records it keeps, so they are read in one go.
-        rows = await transaction.request<RowOf<N>[]>(source.getAll(values[0]), 'read');
-      }
+    } else if (KeyRange && !primary && values.length === 1) {
+      rows = await this.#readOneValue(transaction, source as IDBIndex, values[0] as StoreKey, KeyRange);
     } else {
       const parts = await Promise.all(values.map((value) => transaction.request<RowOf<N>[]>(source.getAll(value), 'read')));
       rows = parts.length === 1 ? (parts[0] as RowOf<N>[]) : parts.flat();
