@@ -64,29 +64,32 @@ export function downloadedRow(account: string, courseId: string, own: CourseDown
   return row;
 }
 
+// Question ids in the order the store keeps index values of text.
+const compareText = (a: string, b: string) => (a < b ? -1 : a > b ? 1 : 0);
+// How many neighbouring question ids one read of their choices' keys covers.
+const QUESTION_ID_GROUP = 1_000;
+
 // The ids of the course's stored lessons and questions, and of the stored choices of those
 // questions and of the bundle's questions. Only keys are read: a large course's records
 // would otherwise all be copied onto the page just to learn their ids.
 async function storedCourseContent(tables: TransactionTables<'lessons' | 'questions' | 'answers'>, courseId: string, bundle: BundleIds): Promise<StoredCourseContent> {
   const lessonIds = await tables.lessons.primaryKeysBetween('courseId', courseId, courseId);
   const questionIds = await tables.questions.primaryKeysBetween('courseId', courseId, courseId);
-  if (questionIds.length === 0 && bundle.questions.size === 0) return { lessonIds, questionIds, answerIds: [] };
-  let lowest: string | undefined;
-  let highest: string | undefined;
-  const widen = (id: string) => {
-    if (lowest === undefined || id < lowest) lowest = id;
-    if (highest === undefined || id > highest) highest = id;
-  };
-  questionIds.forEach(widen);
-  bundle.questions.forEach(widen);
-  // The choices filed under the range of those question ids. Those the bundle carries are
-  // replaced anyway; any other may belong to another course's question in the range, and is
-  // read to see whose it is.
-  const others = (await tables.answers.primaryKeysBetween('questionId', lowest!, highest!)).filter((id) => !bundle.answers.has(id));
+  // The choices filed under those question ids, stored and in the bundle. Those the bundle
+  // carries are replaced anyway; any other may belong to another course's question filed
+  // between ours, and is read to see whose it is. Read for groups of neighbouring question ids:
+  // a big course's choices in one read would copy eighty thousand keys onto the page at once.
+  const ours = [...new Set([...questionIds, ...bundle.questions])].sort(compareText);
+  const groups: Promise<string[]>[] = [];
+  for (let start = 0; start < ours.length; start += QUESTION_ID_GROUP) {
+    const last = ours[Math.min(start + QUESTION_ID_GROUP, ours.length) - 1]!;
+    groups.push(tables.answers.primaryKeysBetween('questionId', ours[start]!, last).then((ids) => ids.filter((id) => !bundle.answers.has(id))));
+  }
+  const others = (await Promise.all(groups)).flat();
   const answers = await Promise.all(others.map((id) => tables.answers.get(id)));
   const stored = new Set(questionIds);
-  const ours = (questionId: string) => bundle.questions.has(questionId) || stored.has(questionId);
-  return { lessonIds, questionIds, answerIds: answers.filter((answer) => answer && ours(answer.questionId)).map((answer) => answer!.id) };
+  const isOurs = (questionId: string) => bundle.questions.has(questionId) || stored.has(questionId);
+  return { lessonIds, questionIds, answerIds: answers.filter((answer) => answer && isOurs(answer.questionId)).map((answer) => answer!.id) };
 }
 
 export async function runCourseDownload(

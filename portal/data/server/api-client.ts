@@ -2,6 +2,7 @@ import { ApiError } from './api-error';
 import { parseReplyBody } from './api-payload';
 import { joinApiUrl } from './api-url';
 import { parseReplyBodyInTurns } from './json-in-steps';
+import { replyText } from './reply-text';
 import { canSendAsHeaderValue } from './header-value';
 
 // The HTTP client bound to the content server. It holds no state between requests: the
@@ -105,7 +106,7 @@ export class ApiClient {
         abort.abort();
         throw ApiError.status(response.status);
       }
-      const text = await response.text();
+      const text = await replyText(response);
       return text.length < LARGE_REPLY_CHARS ? parseReplyBody(text) : await parseReplyBodyInTurns(text);
     } catch (error) {
       if (error instanceof ApiError) throw error;
