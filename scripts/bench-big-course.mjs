@@ -1,6 +1,6 @@
 #!/usr/bin/env node
 // Measures the portal on the demo server's generated big course (5,000 lessons, 20,000
-// questions, 80,000 answer choices, a 14.6 MB bundle) in Debian's Chromium: its download and
+// questions, 80,000 answer choices, a 14.6 MB bundle) in Debian's Chromium with no DevTools client attached: its download and
 // a Sync against plain code doing the same request and writes, its course page and the first
 // question of its assessment against the 4-lesson course 7, and the longest main-thread task
 // of each (long-task entries). Not a test: the figures vary with the machine; ratios of two
@@ -19,7 +19,8 @@ import os from 'node:os';
 import { measureAlternately } from './bench/alternating-rounds.mjs';
 import { benchOptions, repoDir } from './bench/bench-options.mjs';
 import { comparedRow, median, roundRatios, spreadOf } from './bench/bench-rows.mjs';
-import { bundleBenchPage, launchBenchBrowser, waitForQuietBrowser } from './bench/chromium-bench-page.mjs';
+import { bundleBenchPage, waitForQuietBrowser } from './bench/chromium-bench-page.mjs';
+import { startBenchPages } from './bench/chromium-without-devtools.mjs';
 
 const { asRows, quick, counts, say } = benchOptions();
 const repetitions = counts[0] ?? (quick ? 2 : 5);
@@ -56,44 +57,38 @@ const script = await bundleBenchPage('scripts/bench/big-course-bench-page.tsx', 
   loader: { '.css': 'empty' },
   define: { __QUILLORN_SERVER_URL__: JSON.stringify('https://content-server.invalid/documents/api') },
 });
-const browser = await launchBenchBrowser('quillorn-big-course-bench-');
+// The bundles of one page's origin, whose media addresses name that origin.
+let served = { origin: null, bodies: null };
+const bench = await startBenchPages({
+  script,
+  profilePrefix: 'quillorn-big-course-bench-',
+  answer: (_request, url) => {
+    const id = /\/documents\/api\/courses\/([^/]+)$/.exec(url.pathname)?.[1];
+    if (id === undefined) return undefined;
+    if (served.origin !== url.origin) served = { origin: url.origin, bodies: bodies(lessons, url.origin) };
+    return { body: served.bodies[id], type: 'application/json; charset=utf-8' };
+  },
+});
 let originCounter = 0;
 
-// A page on an origin of its own, answering the bundle requests from memory.
-async function openPage(origin) {
-  const page = await browser.context.newPage();
-  const served = bodies(lessons, origin);
-  await page.route('**/__bench.js', (route) => route.fulfill({ status: 200, contentType: 'text/javascript', body: script }));
-  await page.route('**/__bench.html', (route) =>
-    route.fulfill({ status: 200, contentType: 'text/html', body: '<!doctype html><meta charset="utf-8"><script type="module" src="/__bench.js"></script>' }),
-  );
-  await page.route('**/documents/api/courses/*', (route) => {
-    const id = new URL(route.request().url()).pathname.split('/').at(-1);
-    route.fulfill({ status: 200, contentType: 'application/json; charset=utf-8', body: served[id] });
-  });
-  await page.goto(`${origin}/__bench.html`);
-  await page.waitForFunction(() => typeof window.runBigCourseBench === 'function');
-  return page;
-}
-
-// One workload on a fresh origin; `seed` courses are downloaded first, in a page of their
-// own, and the browser is left to finish writing them before the measured page opens.
+// One workload on a fresh origin; `seed` courses are downloaded first, and the browser is
+// left to finish writing them before a fresh document of the same origin measures.
 async function measure(workload, side, courseIds, seed = []) {
   originCounter += 1;
-  const origin = `http://big-course-bench-${originCounter}.localhost`;
-  if (seed.length > 0) {
-    const seeding = await openPage(origin);
-    await seeding.evaluate((ids) => window.benchSeed(ids), seed);
-    await seeding.close();
+  const page = await bench.open(`big-course-bench-${originCounter}.localhost`);
+  try {
+    if (seed.length > 0) {
+      await page.call('benchSeed', [seed]);
+      page.reload();
+    }
+    await waitForQuietBrowser();
+    return await page.call('runBigCourseBench', [workload, side, courseIds]);
+  } finally {
+    await page.close();
   }
-  await waitForQuietBrowser();
-  const page = await openPage(origin);
-  const result = await page.evaluate(([w, s, ids]) => window.runBigCourseBench(w, s, ids), [workload, side, courseIds]);
-  await page.close();
-  return result;
 }
 
-say(`/usr/bin/chromium, on-disk profile, big course of ${lessons} lessons, ${repetitions} rounds per comparison, alternating\n`);
+say(`/usr/bin/chromium without DevTools attached, on-disk profile, big course of ${lessons} lessons, ${repetitions} rounds per comparison, alternating\n`);
 const longest = { download: [], sync: [], page: [], assessment: [] };
 const collect = (name) => async (side, { warmUp }) => {
   const result = await measure(name, side, [BIG], name === 'sync' ? [BIG] : []);
@@ -150,5 +145,5 @@ if (asRows) {
   for (const row of rows) console.log(JSON.stringify(row));
 }
 
-await browser.close();
+await bench.close();
 await rm(scratch, { recursive: true, force: true });

@@ -28,10 +28,7 @@ export async function loadFirstLessons(store: LocalStore, courseId: string, coun
   const highest: [string, number] = [courseId, Infinity];
   const [all, ordered] = await Promise.all([store.lessons.countBetween('courseId', courseId, courseId), store.lessons.countBetween('courseId+order', lowest, highest)]);
   if (all !== ordered) return null;
-  const ids = await store.lessons.primaryKeysBetween('courseId+order', lowest, highest, count);
-  const lessons = await Promise.all(ids.map((id) => store.lessons.get(id)));
-  // A lesson deleted between the two reads is left out; the whole list follows anyway.
-  return lessons.filter((lesson): lesson is Lesson => lesson !== undefined);
+  return store.lessons.recordsBetween('courseId+order', lowest, highest, count);
 }
 
 // Undefined when the store has no such course: the query cache counts that as a failed

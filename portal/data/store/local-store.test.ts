@@ -272,7 +272,7 @@ describe('large reads and writes', () => {
     expect(many.map((row) => row.id)).toEqual(questions.flatMap((q) => [`${q}-a`, `${q}-b`]));
   });
 
-  test('primaryKeysBetween gives the ids filed under a value or a range of an index, without the records', async () => {
+  test('primaryKeysBetween gives the ids filed under a value or a range of an index, without the records; recordsBetween the records', async () => {
     const { store } = freshStore();
     await store.answers.bulkPut([answer('a3', 'q2'), answer('a1', 'q1'), answer('a2', 'q3'), answer('a4', 'q9')]);
     expect(await store.answers.primaryKeysBetween('questionId', 'q1', 'q1')).toEqual(['a1']);
@@ -282,6 +282,8 @@ describe('large reads and writes', () => {
     expect(await store.answers.primaryKeysBetween('questionId', 'q1', 'q9', 2)).toEqual(['a1', 'a3']);
     expect(await store.answers.countBetween('questionId', 'q2', 'q9')).toBe(3);
     expect(await store.answers.countBetween('questionId', 'q9', 'q2')).toBe(0);
+    expect(await store.answers.recordsBetween('questionId', 'q1', 'q9', 3)).toEqual([answer('a1', 'q1'), answer('a3', 'q2'), answer('a2', 'q3')]);
+    expect(await store.answers.recordsBetween('questionId', 'q9', 'q1')).toEqual([]);
   });
 });
 

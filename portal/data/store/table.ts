@@ -96,6 +96,11 @@ export class Table<N extends TableName> {
     return this.#keyRangeRead(field, lower, upper, [], (source, range) => source.getAllKeys(range, limit)) as Promise<PrimaryKeyOf<N>[]>;
   }
 
+  // The records themselves, in the same order and with the same limit as primaryKeysBetween.
+  recordsBetween<F extends QueryableField<N>>(field: F, lower: QueryValue<N, F>, upper: QueryValue<N, F>, limit?: number): Promise<RowOf<N>[]> {
+    return this.#keyRangeRead(field, lower, upper, [], (source, range) => source.getAll(range, limit)) as Promise<RowOf<N>[]>;
+  }
+
   // How many records primaryKeysBetween would give without a limit.
   countBetween<F extends QueryableField<N>>(field: F, lower: QueryValue<N, F>, upper: QueryValue<N, F>): Promise<number> {
     return this.#keyRangeRead(field, lower, upper, 0, (source, range) => source.count(range));
