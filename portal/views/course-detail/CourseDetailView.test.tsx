@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { CourseDownloadOutcome, DownloadProgress } from '../../data/download/course-downloader';
 import { DownloadProgressModel } from '../../data/download/download-progress';
 import { DownloadProgressContext, DownloadProgressStore } from '../../data/download/download-progress-store';
@@ -219,6 +219,34 @@ describe('the download action', () => {
     await waitFor(() => expect(bar('Downloading\u2026')).toBeNull());
     expect(status.read().status).toBe('success');
     expect((screen.getByRole('button', { name: 'Go online to download' }) as HTMLButtonElement).disabled).toBe(true);
+  });
+});
+
+describe('a course of many lessons', () => {
+  it('reads its first hundred lessons before the whole list, then shows every lesson and the bar', async () => {
+    const { store } = freshStore();
+    await putDownloaded(store, course('big', { downloadedAt: 5 }));
+    // Downloaded by this build, which keeps the download's file figures on its row.
+    await store.downloads.put({ key: [ACCOUNT, 'big'], owner: ACCOUNT, courseId: 'big', downloadedAt: 5, listed: 1, mediaBytes: 0, unsavedMedia: [] });
+    await store.lessons.bulkPut(Array.from({ length: 150 }, (_, index) => lesson(`l${index}`, 'big', 150 - index)));
+    const reads: string[] = [];
+    const first = store.lessons.recordsBetween.bind(store.lessons);
+    const where = store.lessons.where.bind(store.lessons);
+    vi.spyOn(store.lessons, 'recordsBetween').mockImplementation(async (...args) => {
+      reads.push('first lessons started');
+      const found = await first(...args);
+      reads.push(`first lessons read: ${found.length}`);
+      return found;
+    });
+    vi.spyOn(store.lessons, 'where').mockImplementation((field) => {
+      if (field === 'courseId') reads.push('whole list started');
+      return where(field);
+    });
+    renderPage(store, 'big');
+    await waitFor(() => expect(rows()).toHaveLength(150));
+    expect(reads).toEqual(['first lessons started', 'first lessons read: 100', 'whole list started']);
+    expect(rows()[0]).toBe('#1Lesson l149 -> /courses/big/lessons/l149');
+    await waitFor(() => expect(bar('Overall progress')).toBe('0'));
   });
 });
 

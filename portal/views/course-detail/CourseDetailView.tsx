@@ -47,10 +47,15 @@ export function CourseDetailView({ courseId, download = downloadCourse }: Course
   const account = useAccount() ?? '';
   const enabled = courseId !== '';
   const course = useQuery({ queryKey: courseQueryKey(account, courseId), queryFn: () => loadCourse(store, account, courseId), enabled: enabled && account !== '' });
-  const lessons = useQuery({ queryKey: lessonsQueryKey(courseId), queryFn: () => loadLessons(store, courseId), enabled });
+  const queryCache = useContext(QueryCacheContext);
   // The first rows come first, unless the whole list is already at hand (a page seen before);
-  // the figures wait for the whole list.
-  const firstLessons = useQuery({ queryKey: firstLessonsQueryKey(courseId), queryFn: () => loadFirstLessons(store, courseId), enabled: enabled && lessons.data === undefined });
+  // the figures wait for the whole list. The whole list is read once the first rows have
+  // been: read at the same time, a course of thousands of lessons is read ahead of them.
+  const wholeList = { queryKey: lessonsQueryKey(courseId), queryFn: () => loadLessons(store, courseId) };
+  const wholeListKept = queryCache?.getState(wholeList, true).data !== undefined;
+  const firstLessons = useQuery({ queryKey: firstLessonsQueryKey(courseId), queryFn: () => loadFirstLessons(store, courseId), enabled: enabled && !wholeListKept });
+  const firstRowsRead = firstLessons.data !== undefined || firstLessons.error !== undefined;
+  const lessons = useQuery({ ...wholeList, enabled: enabled && (wholeListKept || firstRowsRead) });
   const { progress: completions } = useProgressTracker(courseId);
 
   const lessonList = lessons.data ?? firstLessons.data ?? NO_LESSONS;
@@ -65,7 +70,6 @@ export function CourseDetailView({ courseId, download = downloadCourse }: Course
   const [removeFailed, setRemoveFailed] = useState(false);
   const room = useStorageRoom(downloads);
   const used = useLiveQuery((reader) => (downloaded ? downloadedCourseBytes(reader, account, courseId) : undefined), [account, courseId, downloaded]).result;
-  const queryCache = useContext(QueryCacheContext);
 
   const removeDownload = () => {
     setAsking(null);
