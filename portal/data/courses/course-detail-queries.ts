@@ -26,9 +26,13 @@ export const FIRST_LESSONS = 100;
 export async function loadFirstLessons(store: LocalStore, courseId: string, count = FIRST_LESSONS): Promise<Lesson[] | null> {
   const lowest: [string, number] = [courseId, -Infinity];
   const highest: [string, number] = [courseId, Infinity];
-  const [all, ordered] = await Promise.all([store.lessons.countBetween('courseId', courseId, courseId), store.lessons.countBetween('courseId+order', lowest, highest)]);
-  if (all !== ordered) return null;
-  return store.lessons.recordsBetween('courseId+order', lowest, highest, count);
+  // Read beside the counts that tell whether they can be shown, rather than after them.
+  const [all, ordered, first] = await Promise.all([
+    store.lessons.countBetween('courseId', courseId, courseId),
+    store.lessons.countBetween('courseId+order', lowest, highest),
+    store.lessons.recordsBetween('courseId+order', lowest, highest, count),
+  ]);
+  return all === ordered ? first : null;
 }
 
 // Undefined when the store has no such course: the query cache counts that as a failed
