@@ -155,14 +155,23 @@ test('a lesson\'s headings, lists and table show their structure in the window\'
   await waitFor(() => session.execute('return document.querySelector("main .lesson-content td") !== null'), { what: 'the structured lesson' });
 
   // The window's picture follows the page a few frames late: read pictures until one shows
-  // this page, then judge that picture.
+  // this page, then judge that picture. A reading the engine leaves unfinished (once in a
+  // loaded run it had not ended after 30 s) is given up and the next picture read instead.
+  await session.setTimeouts({ script: 10_000 });
   const seen = await waitFor(
     async () => {
-      const reading = await session.executeAsync(READ_PICTURE, [(await session.screenshotPng()).toString('base64')]);
+      const picture = (await session.screenshotPng()).toString('base64');
+      let reading;
+      try {
+        reading = await session.executeAsync(READ_PICTURE, [picture]);
+      } catch (error) {
+        if (error.error === 'script timeout') return null;
+        throw error;
+      }
       assert.equal(reading.error, undefined, reading.error);
       return reading.current ? reading : null;
     },
-    { what: 'a picture showing the lesson' },
+    { what: 'a picture showing the lesson', timeoutMs: 45_000 },
   );
   await app.screenshot('lesson-markup-structure');
 
