@@ -51,14 +51,15 @@ export interface FirstQuestion {
 }
 
 export async function loadFirstQuestion(store: LocalStore, courseId: string): Promise<FirstQuestion> {
-  // The lowest id is the first question; its choices are read as soon as it is, while the
-  // course's questions are counted beside them.
-  const firstWithChoices = async () => {
-    const [question] = await store.questions.recordsBetween('courseId', courseId, courseId, 1);
-    return { question, answers: question ? await store.answers.where('questionId').equals(question.id).toArray() : [] };
-  };
-  const [questionCount, { question, answers }] = await Promise.all([store.questions.countBetween('courseId', courseId, courseId), firstWithChoices()]);
-  return question ? { questionCount, question, answers } : { questionCount: 0, question: undefined, answers: [] };
+  // The lowest id is the first question.
+  const [first] = await store.questions.primaryKeysBetween('courseId', courseId, courseId, 1);
+  if (first === undefined) return { questionCount: 0, question: undefined, answers: [] };
+  const [questionCount, question, answers] = await Promise.all([
+    store.questions.countBetween('courseId', courseId, courseId),
+    store.questions.get(first),
+    store.answers.where('questionId').equals(first).toArray(),
+  ]);
+  return { questionCount, question, answers };
 }
 
 export interface AssessmentContent {
