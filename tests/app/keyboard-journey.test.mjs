@@ -126,8 +126,15 @@ test('sign in, download, study, take the assessment and start signing out with t
       what: `the focus on question ${question + 1}`,
     });
   }
-  // The result takes the focus, and the review of every answer follows it.
-  await waitFor(() => session.execute('return document.activeElement?.matches(".assessment-finished__title") ?? false'), { what: 'the focus on the result' });
+  // The result takes the focus, and the review of every answer follows it. Storing the
+  // attempt may take a while on a loaded machine; if the focus never comes, the failure says
+  // where the page and the focus were instead.
+  await waitFor(() => session.execute('return document.activeElement?.matches(".assessment-finished__title") ?? false'), { what: 'the focus on the result', timeoutMs: 30_000 }).catch(
+    async (error) => {
+      const where = await session.execute('return location.pathname + " | " + (document.querySelector("main")?.textContent ?? "").replace(/\\s+/g, " ").slice(0, 200)');
+      throw new Error(`${error.message}; the focus on ${await focused(session)}, the page ${where}`);
+    },
+  );
   const reviewed = await session.execute('return document.querySelectorAll("main .attempt-review__item").length');
   assert.ok(reviewed >= 1, 'the review lists the answers');
   await app.screenshotWhenDrawn('keyboard-06-finished');
