@@ -132,7 +132,14 @@ test('sign in, download, study, take the assessment and start signing out with t
   await waitFor(() => session.execute('return document.activeElement?.matches(".assessment-finished__title") ?? false'), { what: 'the focus on the result', timeoutMs: 30_000 }).catch(
     async (error) => {
       const where = await session.execute('return location.pathname + " | " + (document.querySelector("main")?.textContent ?? "").replace(/\\s+/g, " ").slice(0, 200)');
-      throw new Error(`${error.message}; the focus on ${await focused(session)}, the page ${where}`);
+      // Whether the attempt reached the store tells a stalled store from a press that never arrived.
+      const stored = await session.executeAsync(
+        `const done = arguments[arguments.length - 1];
+         const o = indexedDB.open('LearningAppDB');
+         o.onerror = () => done('the store could not be opened');
+         o.onsuccess = () => { const r = o.result.transaction('assessments').objectStore('assessments').count(); r.onsuccess = () => done(r.result + ' attempts stored'); r.onerror = () => done('the count failed'); };`,
+      );
+      throw new Error(`${error.message}; the focus on ${await focused(session)}, the page ${where}; ${stored}`);
     },
   );
   const reviewed = await session.execute('return document.querySelectorAll("main .attempt-review__item").length');
