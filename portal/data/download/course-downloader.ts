@@ -9,6 +9,7 @@
 // session has ended it stores nothing more and fails at its next step.
 import { cacheMedia, resolveMediaUrl } from '../media/media-cache';
 import { fetchCourseBundle } from '../server/server-calls';
+import { compareKeys } from '../store/keys';
 import type { LocalStore } from '../store/local-store';
 import { pageStore } from '../store/page-store';
 import { captureSession, isCurrentSession, SessionEndedError, type SessionAccount } from '../session/session-account';
@@ -64,8 +65,6 @@ export function downloadedRow(account: string, courseId: string, own: CourseDown
   return row;
 }
 
-// Question ids in the order the store keeps index values of text.
-const compareText = (a: string, b: string) => (a < b ? -1 : a > b ? 1 : 0);
 // How many neighbouring question ids one read of their choices' keys covers.
 const QUESTION_ID_GROUP = 1_000;
 
@@ -79,7 +78,7 @@ async function storedCourseContent(tables: TransactionTables<'lessons' | 'questi
   // carries are replaced anyway; any other may belong to another course's question filed
   // between ours, and is read to see whose it is. Read for groups of neighbouring question ids:
   // a big course's choices in one read would copy eighty thousand keys onto the page at once.
-  const ours = [...new Set([...questionIds, ...bundle.questions])].sort(compareText);
+  const ours = [...new Set([...questionIds, ...bundle.questions])].sort(compareKeys);
   const groups: Promise<string[]>[] = [];
   for (let start = 0; start < ours.length; start += QUESTION_ID_GROUP) {
     const last = ours[Math.min(start + QUESTION_ID_GROUP, ours.length) - 1]!;
