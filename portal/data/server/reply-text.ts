@@ -20,5 +20,5 @@ export async function replyText(response: Response, now: () => number = () => pe
     turnStart = now();
   }
   parts.push(decoder.decode());
-  return parts.length === 1 ? parts[0]! : parts.join('');
+  return parts.join('');
 }
