@@ -80,6 +80,10 @@ void Window::Backend::create_page_configuration()
     webkit_settings_set_javascript_can_open_windows_automatically(web_settings.get(), FALSE);
     webkit_settings_set_media_playback_requires_user_gesture(web_settings.get(), FALSE);
     webkit_settings_set_enable_developer_extras(web_settings.get(), automation_built_in());
+    // A page kept for going back keeps its unfinished database transactions, and this web view
+    // then holds every later write to the database behind them for good. The portal is one
+    // page: its rare whole-page loads ("/login") must end the old page, as a reload does.
+    webkit_settings_set_enable_page_cache(web_settings.get(), FALSE);
     webkit_settings_set_enable_write_console_messages_to_stdout(web_settings.get(), settings.console_messages == ConsoleMessages::ToStandardError);
     // navigator.storage (persistence and quota estimates) is off unless asked for.
     WebKitFeatureList* features = webkit_settings_get_all_features();

@@ -137,3 +137,42 @@ test('object URLs work until revoked, and history push and replace keep the port
   assert.equal(await app.session.execute('return location.pathname + " " + document.title'), '/login Redazed Ezoreviv Odi');
   assert.equal(await app.close(), 0, app.log());
 });
+
+// A whole-page load (the portal makes one of "/login") must end the old page's store work. A
+// page kept whole for going back would keep its unfinished transaction too, and every later
+// write to the same table would wait on it for good.
+test('a whole-page load ends the old page\'s store transactions: the next page can write at once', async () => {
+  const app = await launch();
+  const started = await app.session.executeAsync(`
+    const done = arguments[arguments.length - 1];
+    const request = indexedDB.open('WholePageLoadProbe', 1);
+    request.onupgradeneeded = () => request.result.createObjectStore('rows');
+    request.onerror = () => done('open failed: ' + request.error);
+    request.onsuccess = () => {
+      // A write transaction that never runs out of requests while the page lives.
+      const store = request.result.transaction('rows', 'readwrite').objectStore('rows');
+      const again = () => { store.get(1).onsuccess = again; };
+      again();
+      done('reading');
+    };
+  `);
+  assert.equal(started, 'reading');
+  // To another address than the page's own: only then is the old page kept for going back.
+  await app.session.navigate(`${appOrigin}/progress`);
+  await app.waitForPortal();
+  const written = await app.session.executeAsync(`
+    const done = arguments[arguments.length - 1];
+    // Bounded, so a write that never ends fails here with its own message.
+    const limit = setTimeout(() => done('the write did not end within 10 s'), 10000);
+    const request = indexedDB.open('WholePageLoadProbe', 1);
+    request.onerror = () => done('open failed: ' + request.error);
+    request.onsuccess = () => {
+      const transaction = request.result.transaction('rows', 'readwrite');
+      transaction.objectStore('rows').put('written', 1);
+      transaction.oncomplete = () => { clearTimeout(limit); done('written'); };
+      transaction.onabort = () => done('aborted: ' + transaction.error);
+    };
+  `);
+  assert.equal(written, 'written');
+  assert.equal(await app.close(), 0, app.log());
+});

@@ -24,8 +24,10 @@ const files = readdirSync(import.meta.dirname)
 
 // A file's whole run must end within its limit. The full student journey launches the app
 // three times and downloads and syncs a course, so it gets longer than the rest; the walk
-// through a lesson's players reads the accessibility tree at every Tab stop.
-const LONGER_LIMITS = { 'student-journey.test.mjs': 600_000, 'media-tab-stops.test.mjs': 300_000 };
+// through a lesson's players reads the accessibility tree at every Tab stop. The keyboard
+// journey takes up to two minutes on a loaded machine, and its own waits must be able to
+// fail with their message before the file's limit cuts it off.
+const LONGER_LIMITS = { 'student-journey.test.mjs': 600_000, 'keyboard-journey.test.mjs': 300_000, 'media-tab-stops.test.mjs': 300_000 };
 const limitOf = (file) => LONGER_LIMITS[basename(file)] ?? 120_000;
 
 let passed = 0;
