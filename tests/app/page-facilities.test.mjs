@@ -140,7 +140,7 @@ test('object URLs work until revoked, and history push and replace keep the port
 
 // A whole-page load (the portal makes one of "/login") must end the old page's store work. A
 // page kept whole for going back would keep its unfinished transaction too, and every later
-// write to the same table would wait on it for good.
+// write to the same database would wait on it for good.
 test('a whole-page load ends the old page\'s store transactions: the next page can write at once', async () => {
   const app = await launch();
   const started = await app.session.executeAsync(`

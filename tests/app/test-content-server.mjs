@@ -25,8 +25,9 @@ export class TestContentServer {
     if (!existsSync(appWithTestServer)) {
       throw new Error(`${appWithTestServer} is missing: build it with scripts/build-app-with-test-server.sh`);
     }
-    const child = spawn(join(root, 'tools/content-server/start.sh'), ['--port', String(port), '--data-dir', dataDir, '--quiet', ...args], {
-      stdio: ['ignore', 'pipe', 'pipe'],
+    const child = spawn(join(root, 'tools/content-server/start.sh'), ['--port', String(port), '--data-dir', dataDir, '--quiet', '--stop-with-input', ...args], {
+      // Its input is this process: if a run's time limit ends this test file, the server goes too.
+      stdio: ['pipe', 'pipe', 'pipe'],
     });
     const output = { text: '' };
     child.stdout.on('data', (chunk) => (output.text += chunk));

@@ -8,6 +8,8 @@ export interface CliOptions {
   mediaDir?: string;
   controls: boolean;
   quiet: boolean;
+  /** Stop when standard input ends, so that a test run that dies takes its server along. */
+  stopWithInput: boolean;
   /** File holding the demo account's email and password as {"email", "password"}. */
   demoAccountFile?: string;
   /** The same for the second demo account. */
@@ -28,6 +30,8 @@ Options:
   --media-dir DIR       folder for the generated demo media (default DIR/media of --data-dir)
   --no-controls         do not serve the /__control test routes
   --quiet               no line per request
+  --stop-with-input     stop when standard input ends (a test run that starts the server
+                        and dies then takes it along)
   --large-files         also serve the "Large Files" course (/courses/large-files in the
                         app): two files of 200 and 400 MiB, for trying large downloads
   --big-course[=N]      add a generated course of N lessons (default ${BIG_COURSE_LESSONS}: 20,000
@@ -43,7 +47,7 @@ Options:
 export class UsageError extends Error {}
 
 export function parseCliOptions(args: readonly string[]): CliOptions {
-  const options: CliOptions = { command: 'serve', port: DEFAULT_PORT, controls: true, quiet: false, largeFiles: false };
+  const options: CliOptions = { command: 'serve', port: DEFAULT_PORT, controls: true, quiet: false, stopWithInput: false, largeFiles: false };
   for (let index = 0; index < args.length; index++) {
     const arg = args[index]!;
     const [name, inlineValue] = arg.startsWith('--') && arg.includes('=') ? [arg.slice(0, arg.indexOf('=')), arg.slice(arg.indexOf('=') + 1)] : [arg, undefined];
@@ -76,6 +80,9 @@ export function parseCliOptions(args: readonly string[]): CliOptions {
         break;
       case '--quiet':
         options.quiet = true;
+        break;
+      case '--stop-with-input':
+        options.stopWithInput = true;
         break;
       case '--large-files':
         options.largeFiles = true;

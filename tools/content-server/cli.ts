@@ -85,7 +85,14 @@ export async function main(args: readonly string[]): Promise<number> {
     const onSignal = () => resolve();
     process.once('SIGINT', onSignal);
     process.once('SIGTERM', onSignal);
+    if (options.stopWithInput) {
+      process.stdin.once('end', onSignal);
+      process.stdin.once('error', onSignal);
+      process.stdin.resume();
+    }
   });
+  // Input still open would keep this process alive after the server stopped.
+  if (options.stopWithInput) process.stdin.destroy();
   await server.stop();
   return 0;
 }

@@ -14,6 +14,7 @@ describe('command-line options', () => {
     [['--port', '0'], { port: 0 }],
     [['--port=9443', '--data-dir', '/tmp/x', '--quiet'], { port: 9443, dataDir: '/tmp/x', quiet: true }],
     [['--no-controls', '--demo-account=/a.json'], { controls: false, demoAccountFile: '/a.json' }],
+    [['--stop-with-input'], { stopWithInput: true }],
     [['--print-cert-path', '--data-dir=/d'], { command: 'print-cert-path', dataDir: '/d' }],
     [['--media-dir', '/m', '--second-demo-account=/b.json'], { mediaDir: '/m', secondDemoAccountFile: '/b.json' }],
     [['--make-media', '--data-dir', '/d'], { command: 'make-media', dataDir: '/d' }],
@@ -32,6 +33,7 @@ describe('command-line options', () => {
     [['--port', '80a'], /from 0 to 65535/],
     [['--data-dir='], /needs a value/],
     [['--quiet=yes'], /takes no value/],
+    [['--stop-with-input=1'], /takes no value/],
     [['--big-course=0'], /number of lessons from 1/],
     [['--big-course=many'], /number of lessons from 1/],
     [['--verbose'], /unknown option "--verbose"/],
@@ -41,26 +43,35 @@ describe('command-line options', () => {
   });
 });
 
+// Starts the server through its script and resolves with its "name  value" lines once ready.
+function startServer(dataDir: string, extraArgs: string[] = []) {
+  const script = fileURLToPath(new URL('../start.sh', import.meta.url));
+  const child = spawn('bash', [script, '--port', '0', '--data-dir', dataDir, '--media-dir', sharedMediaDir(), ...extraArgs], { stdio: ['pipe', 'pipe', 'pipe'] });
+  let output = '';
+  child.stderr.on('data', (chunk: Buffer) => (output += chunk.toString()));
+  const ready = new Promise<Record<string, string>>((resolve, reject) => {
+    child.stdout.on('data', (chunk: Buffer) => {
+      output += chunk.toString();
+      if (!output.includes('Press Ctrl+C to stop.')) return;
+      resolve(Object.fromEntries(output.split('\n').map((line) => line.trim().split(/\s+/)).filter((words) => words.length >= 2).map(([key, value]) => [key!, value!])));
+    });
+    child.once('exit', (code) => reject(new Error(`exited with ${code}: ${output}`)));
+  });
+  const exited = new Promise<number | null>((resolve) => child.once('exit', (code) => resolve(code)));
+  return { child, ready, exited, output: () => output };
+}
+
 describe('start.sh', () => {
   it('prints port, certificate and a working demo account, serves, and stops cleanly on SIGTERM', async () => {
-    const script = fileURLToPath(new URL('../start.sh', import.meta.url));
     const dataDir = mkdtempSync(join(tmpdir(), 'content-cli-'));
-    const child = spawn('bash', [script, '--port', '0', '--data-dir', dataDir, '--media-dir', sharedMediaDir()], { stdio: ['ignore', 'pipe', 'pipe'] });
+    // Following its input too, as the tests' servers do: a signal must still end it.
+    const server = startServer(dataDir, ['--stop-with-input']);
     try {
-      let output = '';
-      child.stderr.on('data', (chunk: Buffer) => (output += chunk.toString()));
-      const ready = await new Promise<Record<string, string>>((resolve, reject) => {
-        child.stdout.on('data', (chunk: Buffer) => {
-          output += chunk.toString();
-          if (!output.includes('Press Ctrl+C to stop.')) return;
-          resolve(Object.fromEntries(output.split('\n').map((line) => line.trim().split(/\s+/)).filter((words) => words.length >= 2).map(([key, value]) => [key!, value!])));
-        });
-        child.once('exit', (code) => reject(new Error(`exited with ${code}: ${output}`)));
-      });
+      const ready = await server.ready;
       expect(Number(ready.port)).toBeGreaterThan(0);
       expect(ready['base-url']).toBe(`https://localhost:${ready.port}/documents/api`);
       expect(ready.certificate).toBe(join(dataDir, 'cert.pem'));
-      expect(output).not.toContain('warning');
+      expect(server.output()).not.toContain('warning');
       expect(ready.media).toBe(sharedMediaDir());
 
       const { readFileSync } = await import('node:fs');
@@ -70,13 +81,25 @@ describe('start.sh', () => {
         expect((await client.request('GET', '/documents/api/courses', { headers: { Authorization: `Bearer ${token}` } })).status).toBe(200);
       }
 
-      const exitCode = new Promise((resolve) => child.once('exit', (code) => resolve(code)));
-      child.kill('SIGTERM');
-      expect(await exitCode).toBe(0);
+      server.child.kill('SIGTERM');
+      expect(await server.exited).toBe(0);
     } finally {
-      if (child.exitCode === null) child.kill('SIGKILL');
+      if (server.child.exitCode === null) server.child.kill('SIGKILL');
       rmSync(dataDir, { recursive: true, force: true });
     }
     // The first start on a machine makes the shared media, which may take half a minute.
+  }, 180_000);
+
+  it('with --stop-with-input stops when its input ends, as when the process that started it dies', async () => {
+    const dataDir = mkdtempSync(join(tmpdir(), 'content-cli-'));
+    const server = startServer(dataDir, ['--stop-with-input']);
+    try {
+      await server.ready;
+      server.child.stdin.end();
+      expect(await server.exited).toBe(0);
+    } finally {
+      if (server.child.exitCode === null) server.child.kill('SIGKILL');
+      rmSync(dataDir, { recursive: true, force: true });
+    }
   }, 180_000);
 });
