@@ -1,4 +1,4 @@
-import { useContext, useEffect, useRef, useState } from 'preact/hooks';
+import { useContext, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { isLessonCompleted } from '../../data/progress/progress-figures';
 import { useProgressTracker } from '../../data/progress/progress-tracker';
 import { useQuery } from '../../data/query/use-query';
@@ -111,7 +111,9 @@ export function LessonView({ courseId, lessonId }: { courseId: string; lessonId:
   // Set once this page's own record is stored, before the live rows have been read again.
   const [recorded, setRecorded] = useState(false);
   const lessonFound = lesson !== undefined;
-  useEffect(() => {
+  // Run as the lesson is drawn, not after the next paint: a lesson left before that paint
+  // would never be remembered (a view removed by then drops its later effects).
+  useLayoutEffect(() => {
     if (lessonFound && account && courseId !== '') fireAndForget(rememberLastOpened(store, account, courseId, lessonId), 'remembering the lesson opened');
   }, [lessonFound, account, courseId, lessonId, store]);
   const completed = lesson !== undefined && courseId !== '' && (recorded || isLessonCompleted(progress, courseId, lesson.id));
