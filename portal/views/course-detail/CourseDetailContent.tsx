@@ -2,7 +2,7 @@ import { useId } from 'preact/hooks';
 import { isDownloaded } from '../../course-downloaded';
 import { Link } from '../router/Link';
 import { assessmentPath, lessonPath, ROUTE_PATHS } from '../router/paths';
-import { ProgressBar } from '../widgets/ProgressBar';
+import { ProgressBar, ProgressBarRoom } from '../widgets/ProgressBar';
 import { LessonList } from './LessonList';
 import type { LessonRowLesson } from './LessonRow';
 import { ConfirmStep } from './ConfirmStep';
@@ -71,6 +71,9 @@ export function CourseDetailContent(props: CourseDetailContentProps) {
       </p>
       {downloaded && props.overallProgress !== undefined ? (
         <ProgressBar value={props.overallProgress} label="Overall progress" style={{ marginBottom: '1rem' }} />
+      ) : downloaded ? (
+        // A big course's whole lesson list, which the figure needs, comes after its first rows.
+        <ProgressBarRoom style={{ marginBottom: '1rem' }} />
       ) : null}
       <div class="course-detail__actions">
         {downloaded ? (

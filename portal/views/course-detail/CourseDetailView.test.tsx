@@ -248,6 +248,41 @@ describe('a course of many lessons', () => {
     expect(rows()[0]).toBe('#1Lesson l149 -> /courses/big/lessons/l149');
     await waitFor(() => expect(bar('Overall progress')).toBe('0'));
   });
+
+  it("keeps the bar's room while the whole list is read, so the buttons below do not move when it comes", async () => {
+    const { store } = freshStore();
+    await putDownloaded(store, course('big', { downloadedAt: 5 }));
+    await store.lessons.bulkPut(Array.from({ length: 150 }, (_, index) => lesson(`l${index}`, 'big', index + 1)));
+    let release = () => {};
+    const held = new Promise<void>((resolve) => (release = resolve));
+    const where = store.lessons.where.bind(store.lessons);
+    vi.spyOn(store.lessons, 'where').mockImplementation((field) => {
+      const clause = where(field);
+      if (field !== 'courseId') return clause;
+      const equals = clause.equals.bind(clause);
+      clause.equals = (value) => {
+        const collection = equals(value);
+        const sortBy = collection.sortBy.bind(collection);
+        collection.sortBy = async (key) => {
+          await held;
+          return sortBy(key);
+        };
+        return collection;
+      };
+      return clause;
+    });
+    renderPage(store, 'big');
+    await waitFor(() => expect(rows()).toHaveLength(100));
+    expect(bar('Overall progress')).toBeNull();
+    const room = document.querySelector('.progress-bar--room');
+    expect(room?.getAttribute('aria-hidden')).toBe('true');
+    // The room stands where the bar will, ahead of the buttons.
+    expect(room?.nextElementSibling?.classList.contains('course-detail__actions')).toBe(true);
+    release();
+    await waitFor(() => expect(bar('Overall progress')).toBe('0'));
+    expect(document.querySelector('.progress-bar--room')).toBeNull();
+    await waitFor(() => expect(rows()).toHaveLength(150));
+  });
 });
 
 describe('CourseDetailView, downloaded', () => {

@@ -36,3 +36,16 @@ export function ProgressBar({ value, label, style }: ProgressBarProps) {
     </div>
   );
 }
+
+// The room a labelled bar takes, kept while its figure is still being read, so that what
+// follows does not move down when the bar arrives. Neither seen nor announced.
+export function ProgressBarRoom({ style }: Pick<ProgressBarProps, 'style'>) {
+  return (
+    <div class="progress-bar progress-bar--room" style={style} aria-hidden="true">
+      <div class="progress-bar__labels">
+        <span>&nbsp;</span>
+      </div>
+      <div class="progress-bar__track" />
+    </div>
+  );
+}
