@@ -45,29 +45,49 @@ export function firstQuestionQueryKey(courseId: string) {
 }
 
 export interface FirstQuestion {
-  questionCount: number;
+  // Undefined when the count took longer than the first question: on a course of thousands
+  // of questions the student starts without waiting for it (questionCountQueryKey has it).
+  questionCount: number | undefined;
   question: Question | undefined;
   answers: Answer[];
+}
+
+// Counts still under way when their first question was read, for the count's own query.
+const countsUnderWay = new WeakMap<FirstQuestion, Promise<number>>();
+
+export function questionCountQueryKey(courseId: string) {
+  return ['question-count', courseId] as const;
+}
+
+export function countQuestions(store: LocalStore, courseId: string): Promise<number> {
+  return store.questions.countBetween('courseId', courseId, courseId);
 }
 
 export async function loadFirstQuestion(store: LocalStore, courseId: string): Promise<FirstQuestion> {
   // The lowest id is the first question.
   const [first] = await store.questions.primaryKeysBetween('courseId', courseId, courseId, 1);
   if (first === undefined) return { questionCount: 0, question: undefined, answers: [] };
-  const [questionCount, question, answers] = await Promise.all([
-    store.questions.countBetween('courseId', courseId, courseId),
-    store.questions.get(first),
-    store.answers.where('questionId').equals(first).toArray(),
-  ]);
-  return { questionCount, question, answers };
+  const reads = Promise.all([store.questions.get(first), store.answers.where('questionId').equals(first).toArray()]);
+  // Asked after the question's own reads, so that it does not hold them up.
+  const counting = countQuestions(store, courseId);
+  let counted: number | undefined;
+  counting.then(
+    (count) => (counted = count),
+    () => undefined,
+  );
+  const [question, answers] = await reads;
+  const found: FirstQuestion = { questionCount: counted, question, answers };
+  if (counted === undefined) countsUnderWay.set(found, counting);
+  return found;
 }
 
 export interface AssessmentContent {
   // Empty until read; only the first question (with its choices) while the rest is read.
   questions: Question[];
   answers: Answer[];
-  // Every question of the course, also while only the first is in `questions`.
-  questionCount: number;
+  // Every question of the course, also while only the first is in `questions`; undefined
+  // for a moment on a big course, while they are counted.
+  questionCount: number | undefined;
 }
 
 const NONE: never[] = [];
@@ -79,11 +99,18 @@ export function useAssessmentContent(courseId: string): AssessmentContent {
     queryFn: () => loadFirstQuestion(store, courseId),
     enabled: courseId !== '',
   });
+  const firstData = first.data;
+  const counted = useQuery({
+    queryKey: questionCountQueryKey(courseId),
+    queryFn: () => (firstData ? countsUnderWay.get(firstData) : undefined) ?? countQuestions(store, courseId),
+    enabled: courseId !== '' && firstData !== undefined && firstData.questionCount === undefined,
+  });
+  const firstCount = firstData?.questionCount ?? counted.data;
   const questionsQuery = useQuery({
     queryKey: questionsQueryKey(courseId),
     queryFn: () => loadQuestions(store, courseId),
-    // After the first question, so that reading the rest does not hold it up.
-    enabled: courseId !== '' && (first.data !== undefined || first.error !== undefined),
+    // After the first question and its count, so that reading the rest holds up neither.
+    enabled: courseId !== '' && (first.error !== undefined || (firstData !== undefined && (firstCount !== undefined || counted.error !== undefined))),
   });
   const questions = questionsQuery.data ?? NONE;
   const signature = questionIdsSignature(questions);
@@ -104,7 +131,7 @@ export function useAssessmentContent(courseId: string): AssessmentContent {
   }, [signature, readFor, refetch, questions.length]);
 
   if ((readFor === undefined || readFor !== signature) && first.data?.question) {
-    return { questions: [first.data.question], answers: first.data.answers, questionCount: first.data.questionCount };
+    return { questions: [first.data.question], answers: first.data.answers, questionCount: firstCount };
   }
   return { questions, answers: answersQuery.data?.answers ?? NONE, questionCount: questions.length };
 }

@@ -16,6 +16,7 @@ export const TABLES_READ_BY_QUERY: ReadonlyMap<string, readonly TableName[]> = n
   ['lesson', ['lessons']],
   ['questions', ['questions']],
   ['first-question', ['questions', 'answers']],
+  ['question-count', ['questions']],
   ['answers-for-course', ['answers', 'questions']],
 ]);
 

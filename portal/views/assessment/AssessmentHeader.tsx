@@ -1,7 +1,8 @@
 export interface AssessmentHeaderProps {
   // From 1.
   position: number;
-  questionCount: number;
+  // Undefined for the moment a big course's questions are being counted.
+  questionCount: number | undefined;
   percent: number;
 }
 
@@ -10,7 +11,8 @@ export function AssessmentHeader({ position, questionCount, percent }: Assessmen
   return (
     <div class="assessment-header">
       <span>
-        Question {position} of {questionCount}
+        Question {position}
+        {questionCount === undefined ? null : ` of ${questionCount}`}
       </span>
       <div
         class="assessment-header__track"

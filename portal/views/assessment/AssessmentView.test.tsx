@@ -227,3 +227,26 @@ describe('AssessmentView', () => {
     expect(await screen.findByRole('radio', { name: 'Choice of the new question' })).toBeTruthy();
   });
 });
+
+describe('a course whose questions take a while to count', () => {
+  test('the first question shows before the count; the way on waits for it; the count is asked once', async () => {
+    const { store } = await courseWithQuestions(3);
+    let release = () => {};
+    const held = new Promise<void>((resolve) => (release = resolve));
+    const count = store.questions.countBetween.bind(store.questions);
+    const counting = vi.spyOn(store.questions, 'countBetween').mockImplementation(async (...args) => {
+      await held;
+      return count(...args);
+    });
+    show(store);
+    fireEvent.click(await screen.findByRole('radio', { name: 'Right for q1' }));
+    expect(screen.getByText('Question 1').textContent).toBe('Question 1');
+    expect(screen.getByRole('button', { name: 'Next Question' }).hasAttribute('disabled')).toBe(true);
+    release();
+    await screen.findByText('Question 1 of 3');
+    await waitFor(() => expect(screen.getByRole('button', { name: 'Next Question' }).hasAttribute('disabled')).toBe(false));
+    expect(counting).toHaveBeenCalledTimes(1);
+    press('Next Question');
+    await screen.findByText('Question 2 of 3');
+  });
+});

@@ -58,14 +58,16 @@ export function AssessmentView({ courseId }: { courseId: string }) {
     );
   }
 
-  // The list can shrink under the attempt when a refreshed download removed questions.
-  const current = Math.min(index, questionCount - 1);
+  // The list can shrink under the attempt when a refreshed download removed questions. While
+  // the questions are counted only the first is shown, and the way on waits for the count.
+  const current = questionCount === undefined ? 0 : Math.min(index, questionCount - 1);
+  const percent = questionCount === undefined ? 0 : questionPositionPercent(current, questionCount);
   // Absent while only the first question is read: the header shows until the rest arrives.
   const question = questions[current];
-  if (!question) return <div class="assessment"><AssessmentHeader position={current + 1} questionCount={questionCount} percent={questionPositionPercent(current, questionCount)} /></div>;
+  if (!question) return <div class="assessment"><AssessmentHeader position={current + 1} questionCount={questionCount} percent={percent} /></div>;
   const choicesOfQuestion = answers.filter((answer) => answer.questionId === question.id);
   const chosen = choices.get(question.id);
-  const isLast = current === questionCount - 1;
+  const isLast = questionCount !== undefined && current === questionCount - 1;
 
   const choose = (answerId: string) => {
     setChoices((previous) => new Map(previous).set(question.id, answerId));
@@ -73,6 +75,7 @@ export function AssessmentView({ courseId }: { courseId: string }) {
   };
 
   const advance = async () => {
+    if (questionCount === undefined) return;
     setShowResult(false);
     if (!isLast) {
       focusNext.current = 'question';
@@ -97,7 +100,7 @@ export function AssessmentView({ courseId }: { courseId: string }) {
 
   return (
     <div class="assessment">
-      <AssessmentHeader position={current + 1} questionCount={questionCount} percent={questionPositionPercent(current, questionCount)} />
+      <AssessmentHeader position={current + 1} questionCount={questionCount} percent={percent} />
       <QuestionCard
         question={question}
         answers={choicesOfQuestion}
@@ -125,7 +128,7 @@ export function AssessmentView({ courseId }: { courseId: string }) {
           type="button"
           class="assessment__next responsive-transition dim-when-disabled"
           ref={nextButton}
-          disabled={chosen === undefined}
+          disabled={chosen === undefined || questionCount === undefined}
           onClick={() => void advance()}
         >
           {isLast ? 'Finish' : 'Next Question'}
