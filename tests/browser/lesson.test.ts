@@ -330,6 +330,27 @@ test.describe('hostile lesson markup: nothing runs, nothing navigates, the frame
 });
 
 test.describe('media player', () => {
+  test('a clip keeps its box while its own size is read, so the way on to the next lesson does not move', async ({ page, contentServer }) => {
+    const lessons = [lessonRow({ id: 'v1', order: 1, mediaUrls: [media('fractions/cutting-a-pizza.webm')] }), lessonRow({ id: 'v2', order: 2 })];
+    await showLessons(page, contentServer, lessons);
+    // The clip is held back until the page has been measured without it.
+    let letThrough = () => {};
+    const held = new Promise<void>((resolve) => (letThrough = resolve));
+    await serveMedia(page, async (route) => {
+      await held;
+      await route.continue();
+    });
+    await goInside(page, lessonPath(lessons[0]!));
+    const video = main(page).locator('video');
+    const next = main(page).locator('.lesson-steps__next');
+    await expect(video).toHaveCount(1);
+    await expect(next).toBeVisible();
+    const before = await next.evaluate((element) => element.getBoundingClientRect().top);
+    letThrough();
+    await expect.poll(() => video.evaluate((element) => (element as HTMLVideoElement).videoWidth)).toBeGreaterThan(0);
+    expect(await next.evaluate((element) => element.getBoundingClientRect().top)).toBe(before);
+  });
+
   test('a held clip plays from an object URL, released when the lesson is left', async ({ page, contentServer }) => {
     const lesson = lessonRow({ id: 'a', mediaUrls: [media('talk.wav'), media('map.png')] });
     await showLessons(page, contentServer, [lesson]);
@@ -355,9 +376,10 @@ test.describe('media player', () => {
   });
 
   test('the placeholder pulses while the source is looked up; an object URL that arrives after leaving is released at once', async ({ page, contentServer }) => {
-    const lesson = lessonRow({ id: 'v', mediaUrls: [media('clip.webm')] });
+    const lesson = lessonRow({ id: 'v', mediaUrls: [media('clip.webm'), media('talk.wav')] });
     await showLessons(page, contentServer, [lesson]);
     await putMediaEntry(page, media('clip.webm'), wavBytes(), 'video/webm');
+    await putMediaEntry(page, media('talk.wav'), wavBytes(), 'audio/wav');
     // A write transaction on the media table that stays open holds every read of it back.
     await page.evaluate(async () => {
       const database = await new Promise<IDBDatabase>((resolve, reject) => {
@@ -374,18 +396,25 @@ test.describe('media player', () => {
       (window as unknown as { releaseMedia: () => void }).releaseMedia = () => (hold.on = false);
     });
     await goInside(page, lessonPath(lesson));
-    const placeholder = main(page).getByRole('img', { name: 'Loading media…' });
-    await expect(placeholder).toHaveCSS('height', '48px');
-    await expect(placeholder).toHaveCSS('background-color', 'rgb(229, 231, 235)');
-    await expect(placeholder).toHaveCSS('border-radius', '8px');
-    await expect(placeholder).toHaveCSS('animation-duration', '2s');
+    const placeholders = main(page).getByRole('img', { name: 'Loading media…' });
+    await expect(placeholders).toHaveCount(2);
+    for (const placeholder of await placeholders.all()) {
+      await expect(placeholder).toHaveCSS('background-color', 'rgb(229, 231, 235)');
+      await expect(placeholder).toHaveCSS('border-radius', '8px');
+      await expect(placeholder).toHaveCSS('animation-duration', '2s');
+    }
+    // A video's placeholder stands in the clip's own box, so the lesson below does not move;
+    // an audio clip's is 3rem high.
+    const video = await placeholders.nth(0).boundingBox();
+    expect(Math.round(video!.height)).toBe(Math.round((video!.width * 9) / 16));
+    await expect(placeholders.nth(1)).toHaveCSS('height', '48px');
 
     await goInside(page, '/courses/c1');
-    await expect(placeholder).toHaveCount(0);
+    await expect(placeholders).toHaveCount(0);
     expect(await objectUrlCounts(page)).toEqual({ live: 0, made: 0 });
     await page.evaluate(() => (window as unknown as { releaseMedia: () => void }).releaseMedia());
-    await expect.poll(async () => (await objectUrlCounts(page)).made).toBe(1);
-    expect(await objectUrlCounts(page)).toEqual({ live: 0, made: 1 });
+    await expect.poll(async () => (await objectUrlCounts(page)).made).toBe(2);
+    expect(await objectUrlCounts(page)).toEqual({ live: 0, made: 2 });
   });
 });
 

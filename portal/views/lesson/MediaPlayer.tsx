@@ -39,6 +39,10 @@ function MediaElement({ source, type, style }: MediaElementProps) {
 // when it cannot be looked up.
 export function MediaPlayer({ url, type, style }: MediaPlayerProps) {
   const media = useMediaSource(url);
-  if (media.kind !== 'ready') return <div class="media-player__placeholder pulse" role="img" aria-label="Loading media…" />;
+  if (media.kind !== 'ready') {
+    // A clip's placeholder takes the clip's box, so that nothing below moves when it comes.
+    const shape = type === 'video' ? ' media-player__placeholder--video' : '';
+    return <div class={`media-player__placeholder${shape} pulse`} role="img" aria-label="Loading media…" />;
+  }
   return <MediaElement key={`${type}\u0000${media.source}`} source={media.source} type={type} style={style} />;
 }
