@@ -45,15 +45,15 @@ export function firstQuestionQueryKey(courseId: string) {
 }
 
 export interface FirstQuestion {
-  // Undefined when the count took longer than the first question: on a course of thousands
-  // of questions the student starts without waiting for it (questionCountQueryKey has it).
+  // Undefined on a course of more questions than the first read takes: they are counted
+  // after the first question is shown (questionCountQueryKey).
   questionCount: number | undefined;
   question: Question | undefined;
   answers: Answer[];
 }
 
-// Counts still under way when their first question was read, for the count's own query.
-const countsUnderWay = new WeakMap<FirstQuestion, Promise<number>>();
+// A course of up to this many questions is counted by the first read of their keys.
+const COUNTED_WITH_THE_FIRST = 100;
 
 export function questionCountQueryKey(courseId: string) {
   return ['question-count', courseId] as const;
@@ -65,20 +65,11 @@ export function countQuestions(store: LocalStore, courseId: string): Promise<num
 
 export async function loadFirstQuestion(store: LocalStore, courseId: string): Promise<FirstQuestion> {
   // The lowest id is the first question.
-  const [first] = await store.questions.primaryKeysBetween('courseId', courseId, courseId, 1);
+  const keys = await store.questions.primaryKeysBetween('courseId', courseId, courseId, COUNTED_WITH_THE_FIRST + 1);
+  const first = keys[0];
   if (first === undefined) return { questionCount: 0, question: undefined, answers: [] };
-  const reads = Promise.all([store.questions.get(first), store.answers.where('questionId').equals(first).toArray()]);
-  // Asked after the question's own reads, so that it does not hold them up.
-  const counting = countQuestions(store, courseId);
-  let counted: number | undefined;
-  counting.then(
-    (count) => (counted = count),
-    () => undefined,
-  );
-  const [question, answers] = await reads;
-  const found: FirstQuestion = { questionCount: counted, question, answers };
-  if (counted === undefined) countsUnderWay.set(found, counting);
-  return found;
+  const [question, answers] = await Promise.all([store.questions.get(first), store.answers.where('questionId').equals(first).toArray()]);
+  return { questionCount: keys.length <= COUNTED_WITH_THE_FIRST ? keys.length : undefined, question, answers };
 }
 
 export interface AssessmentContent {
@@ -102,7 +93,7 @@ export function useAssessmentContent(courseId: string): AssessmentContent {
   const firstData = first.data;
   const counted = useQuery({
     queryKey: questionCountQueryKey(courseId),
-    queryFn: () => (firstData ? countsUnderWay.get(firstData) : undefined) ?? countQuestions(store, courseId),
+    queryFn: () => countQuestions(store, courseId),
     enabled: courseId !== '' && firstData !== undefined && firstData.questionCount === undefined,
   });
   const firstCount = firstData?.questionCount ?? counted.data;

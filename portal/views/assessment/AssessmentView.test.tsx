@@ -228,9 +228,9 @@ describe('AssessmentView', () => {
   });
 });
 
-describe('a course whose questions take a while to count', () => {
-  test('the first question shows before the count; the way on waits for it; the count is asked once', async () => {
-    const { store } = await courseWithQuestions(3);
+describe('a course of many questions', () => {
+  test('the first question shows before they are counted; the way on waits for the count, asked once', async () => {
+    const { store } = await courseWithQuestions(101);
     let release = () => {};
     const held = new Promise<void>((resolve) => (release = resolve));
     const count = store.questions.countBetween.bind(store.questions);
@@ -243,10 +243,18 @@ describe('a course whose questions take a while to count', () => {
     expect(screen.getByText('Question 1').textContent).toBe('Question 1');
     expect(screen.getByRole('button', { name: 'Next Question' }).hasAttribute('disabled')).toBe(true);
     release();
-    await screen.findByText('Question 1 of 3');
+    await screen.findByText('Question 1 of 101');
     await waitFor(() => expect(screen.getByRole('button', { name: 'Next Question' }).hasAttribute('disabled')).toBe(false));
-    expect(counting).toHaveBeenCalledTimes(1);
     press('Next Question');
-    await screen.findByText('Question 2 of 3');
+    await screen.findByText('Question 2 of 101');
+    expect(counting).toHaveBeenCalledTimes(1);
+  });
+
+  test('a course of up to a hundred questions is counted with its first question, never on its own', async () => {
+    const { store } = await courseWithQuestions(100);
+    const counting = vi.spyOn(store.questions, 'countBetween');
+    show(store);
+    await screen.findByText('Question 1 of 100');
+    expect(counting).not.toHaveBeenCalled();
   });
 });
