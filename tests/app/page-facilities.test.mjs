@@ -153,10 +153,10 @@ test('a whole-page load ends the old page\'s store transactions: the next page c
       const store = request.result.transaction('rows', 'readwrite').objectStore('rows');
       const again = () => { store.get(1).onsuccess = again; };
       again();
-      done('reading');
+      done('busy');
     };
   `);
-  assert.equal(started, 'reading');
+  assert.equal(started, 'busy');
   // To another address than the page's own: only then is the old page kept for going back.
   await app.session.navigate(`${appOrigin}/progress`);
   await app.waitForPortal();

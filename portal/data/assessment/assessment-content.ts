@@ -59,7 +59,7 @@ export function questionCountQueryKey(courseId: string) {
   return ['question-count', courseId] as const;
 }
 
-export function countQuestions(store: LocalStore, courseId: string): Promise<number> {
+function countQuestions(store: LocalStore, courseId: string): Promise<number> {
   return store.questions.countBetween('courseId', courseId, courseId);
 }
 
@@ -121,8 +121,8 @@ export function useAssessmentContent(courseId: string): AssessmentContent {
     if (questions.length > 0 && readFor !== undefined && readFor !== signature) fireAndForget(refetch(), 'reading the answer choices again');
   }, [signature, readFor, refetch, questions.length]);
 
-  if ((readFor === undefined || readFor !== signature) && first.data?.question) {
-    return { questions: [first.data.question], answers: first.data.answers, questionCount: firstCount };
+  if ((readFor === undefined || readFor !== signature) && firstData?.question) {
+    return { questions: [firstData.question], answers: firstData.answers, questionCount: firstCount };
   }
   return { questions, answers: answersQuery.data?.answers ?? NONE, questionCount: questions.length };
 }
