@@ -20,8 +20,16 @@ let stderr = '';
 app.stderr.on('data', (chunk) => (stderr += chunk));
 const ended = new Promise((resolve) => app.once('exit', (code, signal) => resolve({ code, signal })));
 
+let lastReadError = '';
 async function cardShown() {
-  const { stdout } = await run(path.join(tools, 'window-pixels'), ['Quillorn']);
+  let stdout;
+  try {
+    ({ stdout } = await run(path.join(tools, 'window-pixels'), ['Quillorn']));
+  } catch (error) {
+    // The window can be between states while the app starts; the deadline decides.
+    lastReadError = error.message;
+    return false;
+  }
   const colours = stdout.trim().split('\n').slice(1).map((line) => line.split(' '));
   return colours[0]?.[0] === pageColour && colours.some(([colour, count]) => colour === '#ffffff' && Number(count) > 10_000);
 }
@@ -30,7 +38,7 @@ try {
   const deadline = Date.now() + 60_000;
   while (!(await cardShown())) {
     if (app.exitCode !== null || app.signalCode !== null) throw new Error(`the app ended before its first frame: ${stderr}`);
-    if (Date.now() > deadline) throw new Error('no first frame within 60 s');
+    if (Date.now() > deadline) throw new Error(`no first frame within 60 s${lastReadError && ` (last read: ${lastReadError})`}`);
     await sleep(100);
   }
   await run(path.join(tools, 'close-window'), ['Quillorn']);

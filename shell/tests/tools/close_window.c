@@ -51,7 +51,10 @@ int main(int argc, char** argv)
     }
 
     XWindowAttributes attributes;
-    XGetWindowAttributes(display, window, &attributes);
+    if (!XGetWindowAttributes(display, window, &attributes)) {
+        fprintf(stderr, "close-window: the window \"%s\" went away\n", argv[1]);
+        return 1;
+    }
     printf("%dx%d\n", attributes.width, attributes.height);
     print_icon_sizes(display, window);
     fflush(stdout);

@@ -41,9 +41,20 @@ static Window find_window(Display* display, Window parent, const char* title)
     return found;
 }
 
+// A starting app makes and drops short-lived windows while the tree is walked; Xlib's own
+// handler would end the tool on the first one gone. Every call here checks its result
+// instead, so such a window is simply passed over.
+static int pass_over_x_error(Display* display, XErrorEvent* error)
+{
+    (void)display;
+    (void)error;
+    return 0;
+}
+
 // Waits up to 20 s for the window to appear; 0 if it does not.
 static Window wait_for_window(Display* display, const char* title)
 {
+    XSetErrorHandler(pass_over_x_error);
     Window window = 0;
     for (int tries = 0; tries < 200 && !window; ++tries) {
         window = find_window(display, DefaultRootWindow(display), title);

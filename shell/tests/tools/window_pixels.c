@@ -46,8 +46,9 @@ int main(int argc, char** argv)
         return 1;
     }
     XWindowAttributes attributes;
-    XGetWindowAttributes(display, window, &attributes);
-    XImage* image = XGetImage(display, window, 0, 0, (unsigned)attributes.width, (unsigned)attributes.height, AllPlanes, ZPixmap);
+    XImage* image = NULL;
+    if (XGetWindowAttributes(display, window, &attributes))
+        image = XGetImage(display, window, 0, 0, (unsigned)attributes.width, (unsigned)attributes.height, AllPlanes, ZPixmap);
     if (!image) {
         fprintf(stderr, "window-pixels: the window's pixels cannot be read\n");
         return 2;
