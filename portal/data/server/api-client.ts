@@ -3,6 +3,7 @@ import { parseReplyBody } from './api-payload';
 import { joinApiUrl } from './api-url';
 import { parseReplyBodyInTurns } from './json-in-steps';
 import { replyText } from './reply-text';
+import { nextTurn } from '../turns/work-in-turns';
 import { canSendAsHeaderValue } from './header-value';
 
 // The HTTP client bound to the content server. It holds no state between requests: the
@@ -107,7 +108,10 @@ export class ApiClient {
         throw ApiError.status(response.status);
       }
       const text = await replyText(response);
-      return text.length < LARGE_REPLY_CHARS ? parseReplyBody(text) : await parseReplyBodyInTurns(text);
+      if (text.length < LARGE_REPLY_CHARS) return parseReplyBody(text);
+      // The read may have used up its turn of the page; the parse keeps a turn of its own.
+      await nextTurn();
+      return await parseReplyBodyInTurns(text);
     } catch (error) {
       if (error instanceof ApiError) throw error;
       // fetch and the body read fail with platform errors whose texts differ between
