@@ -20,5 +20,7 @@ export async function replyText(response: Response, now: () => number = () => pe
     turnStart = now();
   }
   parts.push(decoder.decode());
+  // Joining megabytes of pieces takes tens of ms of its own: not on the last read's turn.
+  if (parts.length > 2) await nextTurn();
   return parts.join('');
 }
