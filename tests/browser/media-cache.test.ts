@@ -156,3 +156,35 @@ test('getMediaSource gives the network URL for a file not held and a playable lo
   expect(sources).toEqual({ held: 'blob:', width: expect.any(Number), missing: `${server.origin}/uploads/thumbnails/rivers.svg` });
   expect(sources.width).toBeGreaterThan(0);
 });
+
+test('a file larger than a piece arrives by range requests and is held whole in the database, its bytes as the server has them', async ({ page, contentServer }) => {
+  const { server, client } = contentServer;
+  const path = '/uploads/fractions/cutting-a-pizza.webm';
+  await contentServer.signInPage(page);
+  await openBlankPortalPage(page);
+  await installMediaHarness(page);
+  await client.clearRequests();
+  const outcome = await page.evaluate(
+    async ([base, file]) => {
+      const { MediaCache, LocalStore } = (window as unknown as import('./support/media-harness').MediaHarnessWindow).mediaHarness;
+      const store = new LocalStore();
+      // Pieces of 16 KiB make several of a demo clip.
+      const media = new MediaCache({ baseUrl: base, store, pieceBytes: 16_384 });
+      await media.cacheMedia(file);
+      const entry = await store.media.get(`${new URL(base).origin}${file}`);
+      return {
+        bytes: [...new Uint8Array(await entry!.blob.arrayBuffer())],
+        size: entry!.blob.size,
+        piecesLeft: (await store.mediaPieces.toArray()).length,
+        inResponseCache: (await (await caches.open('learning-media-v1')).match(`${new URL(base).origin}${file}`)) !== undefined,
+      };
+    },
+    [server.baseUrl, path] as const,
+  );
+  const original = (await client.request('GET', path)).bytes;
+  expect(original.length).toBeGreaterThan(3 * 16_384);
+  expect({ ...outcome, bytes: Buffer.from(outcome.bytes).equals(original) }).toEqual({ bytes: true, size: original.length, piecesLeft: 0, inResponseCache: false });
+  // The first request, then one per piece of 16 KiB, then the test's own.
+  expect((await client.requests()).mediaCounts[path]).toBe(1 + Math.ceil(original.length / 16_384) + 1);
+  expect((await tiersOf(page, `${server.origin}${path}`)).entry).toEqual({ mimeType: 'video/webm', size: outcome.size, cachedAt: expect.any(Number) });
+});

@@ -9,6 +9,8 @@ import { pageStore } from '../store/page-store';
 import { freeSpace, noRoomFailure, roomNeeded } from './media-reply';
 import { requestMediaFile, type MediaReply, type ReceivedBytes } from './media-request';
 import { originOf, resolveMediaUrlAgainst } from './media-url';
+import { PIECE_BYTES, storeInPieces, worthFetchingInPieces } from './media-pieces';
+import type { ByteRange } from './byte-ranges';
 import type { FetchFunction } from '../server/api-client';
 
 export const MEDIA_CACHE_NAME = 'learning-media-v1';
@@ -26,6 +28,8 @@ export interface MediaCacheOptions {
   now?: () => number;
   // What the page's storage says it holds and may hold; undefined where it cannot tell.
   estimateStorage?: () => Promise<StorageEstimate | undefined>;
+  // A file larger than this is fetched and stored in pieces of this size.
+  pieceBytes?: number;
 }
 
 function pageStorageEstimate(): Promise<StorageEstimate | undefined> {
@@ -59,16 +63,39 @@ export class MediaCache {
     return resolveMediaUrlAgainst(this.#options.baseUrl, u);
   }
 
-  // Downloads the file into both tiers unless either already holds it. The file streams
-  // from the network into the response cache, which keeps an entry only once its whole body
-  // has arrived; the media table then takes the cached copy's body, which the platform
-  // hands over without reading it into memory. onBytes hears of every arrival.
+  // Downloads the file unless either tier already holds it. onBytes hears of every arrival.
+  // A file larger than a piece, from a server that answers range requests, is fetched and
+  // stored in pieces and kept in the media table (media-pieces.ts); any other goes into both
+  // tiers whole.
   async cacheMedia(u: string, onBytes?: ReceivedBytes, signal?: AbortSignal): Promise<void> {
     const url = this.resolve(u);
     const cache = await this.#openCache();
     if (await cache.match(url)) return;
     if (await this.#options.store.media.get(url)) return;
     const reply = await this.#request(url, onBytes, signal);
+    const pieceBytes = this.#options.pieceBytes ?? PIECE_BYTES;
+    if (!worthFetchingInPieces(reply, pieceBytes)) return this.#storeWhole(url, cache, reply);
+    // Its headers have told what was needed; its body is asked for piece by piece.
+    reply.cancel(new Error(`${url} is fetched in pieces instead`));
+    await this.#makeRoom(url, reply);
+    // The pieces of one file go with the token read for the first of them.
+    let token: Promise<string | null> | undefined;
+    const readToken = () => (token ??= this.#readToken());
+    const pieces = {
+      store: this.#options.store,
+      now: this.#now,
+      pieceBytes,
+      signal,
+      request: (range: ByteRange, onPieceBytes?: ReceivedBytes) => this.#request(url, onPieceBytes, signal, range, readToken),
+    };
+    if (await storeInPieces(url, reply.size!, reply.mimeType, pieces, onBytes)) return;
+    return this.#storeWhole(url, cache, await this.#request(url, onBytes, signal));
+  }
+
+  // The file streams from the network into the response cache, which keeps an entry only
+  // once its whole body has arrived; the media table then takes the cached copy's body,
+  // which the platform hands over without reading it into memory.
+  async #storeWhole(url: string, cache: Cache, reply: MediaReply): Promise<void> {
     try {
       await this.#makeRoom(url, reply);
       await cache.put(url, new Response(reply.body, { status: 200, headers: { 'Content-Type': reply.mimeType } }));
@@ -118,11 +145,11 @@ export class MediaCache {
   }
 
   // The media request with the token rule and the idle limit.
-  #request(url: string, onBytes?: ReceivedBytes, signal?: AbortSignal): Promise<MediaReply> {
+  #request(url: string, onBytes?: ReceivedBytes, signal?: AbortSignal, range?: ByteRange, readToken = this.#readToken): Promise<MediaReply> {
     if (originOf(url) === null) return Promise.reject(new Error(`The media address "${url}" is not a URL`));
     return requestMediaFile(
       url,
-      { serverOrigin: this.#serverOrigin ?? '', readToken: this.#readToken, fetch: this.#fetch, idleLimitMs: this.#idleLimitMs, signal },
+      { serverOrigin: this.#serverOrigin ?? '', readToken, fetch: this.#fetch, idleLimitMs: this.#idleLimitMs, signal, range },
       onBytes,
     );
   }

@@ -33,7 +33,8 @@ function megabytes(bytes: number): string {
   return (bytes / 1_048_576).toFixed(1);
 }
 
-// Every held file is kept twice, once in each tier, so a file needs room for two copies.
+// Every held file is kept twice, once in each tier, so a file needs room for two copies; a
+// file fetched in pieces needs the same while its pieces are made into the one it keeps.
 // A file of unknown length is known to need more than the room it has outgrown.
 export function noRoomFailure(url: string, needed: number, free: number, atLeast = false): MediaFetchError {
   return new MediaFetchError(

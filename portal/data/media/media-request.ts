@@ -4,6 +4,7 @@
 // handed on as a stream, never gathered in memory, since a lesson video may be larger than
 // the memory the page has.
 import { announcedSize, mimeTypeOf, replyFailure, stallFailure } from './media-reply';
+import { acceptsByteRanges, rangeHeader, replyPart, type ByteRange, type FilePart } from './byte-ranges';
 import { requestWithToken, type TokenRequestOptions } from './token-request';
 
 export interface MediaRequestOptions extends Omit<TokenRequestOptions, 'signal'> {
@@ -11,6 +12,8 @@ export interface MediaRequestOptions extends Omit<TokenRequestOptions, 'signal'>
   idleLimitMs: number;
   // Gives the request up at once, with the signal's reason, wherever it is.
   signal?: AbortSignal;
+  // Only these bytes of the file, first and last included.
+  range?: ByteRange;
 }
 
 // A reply that passed the checks, its body not yet read.
@@ -18,6 +21,11 @@ export interface MediaReply {
   mimeType: string;
   // The length the server announced; null when it gave none.
   size: number | null;
+  // Whether the server says it answers requests for a part of the file.
+  acceptsRanges: boolean;
+  // The part of the file this reply carries (a reply to a range request), as the server
+  // names it; null for the whole file or a part it does not name.
+  part: FilePart | null;
   // The file's bytes as they arrive. It errors, rather than ending early, when the file is
   // cut short, stalls or outgrows its limit, so whoever stores it keeps nothing.
   body: ReadableStream<Uint8Array>;
@@ -37,6 +45,7 @@ class IdleWatchdog {
   #timer: ReturnType<typeof setTimeout> | undefined;
   #fire!: (error: Error) => void;
   readonly #fireHandlers: Array<(error: Error) => void> = [];
+  readonly #stopHandlers: Array<() => void> = [];
   // Why the request was given up: the idle limit, or a cancellation.
   reason: Error | null = null;
   // Rejects when the limit passes; raced against every wait of the request.
@@ -79,8 +88,14 @@ class IdleWatchdog {
     return Promise.race([work, this.stalled]);
   }
 
+  // Runs once, when the request has ended one way or another.
+  onStop(handler: () => void): void {
+    this.#stopHandlers.push(handler);
+  }
+
   stop(): void {
     clearTimeout(this.#timer);
+    for (const handler of this.#stopHandlers.splice(0)) handler();
   }
 }
 
@@ -158,12 +173,16 @@ export async function requestMediaFile(url: string, options: MediaRequestOptions
   const cancel = () => watchdog.giveUp(signal!.reason instanceof Error ? signal!.reason : new Error('The download was cancelled'));
   if (signal?.aborted) cancel();
   signal?.addEventListener('abort', cancel, { once: true });
+  // A download's signal outlives its many requests (a big file's pieces): an ended request's
+  // listener would keep the request, and what it read, alive until the download ends.
+  watchdog.onStop(() => signal?.removeEventListener('abort', cancel));
   let response: Response;
   try {
     response = await requestWithToken(url, {
       serverOrigin: options.serverOrigin,
       readToken: options.readToken,
       signal: watchdog.controller.signal,
+      ...(options.range ? { headers: { Range: rangeHeader(options.range) } } : {}),
       // Each reply, the redirect's too, counts as something received.
       fetch: async (address, init) => {
         const reply = await watchdog.race(options.fetch(address, init));
@@ -185,5 +204,11 @@ export async function requestMediaFile(url: string, options: MediaRequestOptions
     throw refused;
   }
   const size = announcedSize(response.headers.get('Content-Length'));
-  return { mimeType: mimeTypeOf(contentType), size, ...countedBody(response, size, watchdog, onBytes) };
+  return {
+    mimeType: mimeTypeOf(contentType),
+    size,
+    acceptsRanges: acceptsByteRanges(response.headers.get('Accept-Ranges')),
+    part: response.status === 206 ? replyPart(response.headers.get('Content-Range')) : null,
+    ...countedBody(response, size, watchdog, onBytes),
+  };
 }

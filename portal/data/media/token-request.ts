@@ -14,17 +14,20 @@ export interface TokenRequestOptions {
   readToken: () => Promise<string | null>;
   fetch: FetchFunction;
   signal?: AbortSignal;
+  // Headers of the request itself (a byte range), sent on every leg of it.
+  headers?: Record<string, string>;
 }
 
 // The final reply, unread; what it says is the caller's to judge.
 export async function requestWithToken(url: string, options: TokenRequestOptions): Promise<Response> {
   const { signal } = options;
-  const anonymous: RequestInit = { method: 'GET', credentials: 'omit', redirect: 'follow', signal };
+  const own = options.headers ?? {};
+  const anonymous: RequestInit = { method: 'GET', ...(options.headers ? { headers: own } : {}), credentials: 'omit', redirect: 'follow', signal };
   if (originOf(url) !== options.serverOrigin) return options.fetch(url, anonymous);
   const token = await options.readToken();
   const response = await options.fetch(url, {
     method: 'GET',
-    headers: token ? { Authorization: `Bearer ${token}` } : {},
+    headers: token ? { ...own, Authorization: `Bearer ${token}` } : own,
     credentials: 'include',
     redirect: 'manual',
     signal,

@@ -8,7 +8,7 @@ import { PUT_CHUNK_SIZE } from './table';
 import { answer, assessmentRow, course, delay, freshStore, lesson, progressRow, rawRead } from '../../../tests/unit-support/store-fixtures';
 
 describe('opening', () => {
-  test('creates LearningAppDB at the current version with the nine tables as declared', async () => {
+  test('creates LearningAppDB at the current version with the ten tables as declared', async () => {
     const { store, factory } = freshStore();
     await store.courses.toArray();
 
@@ -42,6 +42,7 @@ describe('opening', () => {
       progress: sortedIndexes('++id, courseId, lessonId, synced, owner, [owner+synced], [owner+courseId]'),
       assessments: sortedIndexes('++id, courseId, assessmentId, synced, owner, [owner+synced]'),
       media: sortedIndexes('url, cachedAt'),
+      mediaPieces: 'key',
       downloads: sortedIndexes('key, owner, courseId'),
       lastOpened: sortedIndexes('key, owner'),
     });

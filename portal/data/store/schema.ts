@@ -8,7 +8,8 @@ export const DATABASE_NAME = 'LearningAppDB';
 // Version 3 turned the number ids of stored course content into text (text-ids.ts).
 // Version 4 added the lesson each account last opened in each course.
 // Version 5 added the index of each course's lessons in order.
-export const SCHEMA_VERSION = 5;
+// Version 6 added the pieces of big media files that are still arriving.
+export const SCHEMA_VERSION = 6;
 
 // The owner of rows stored before accounts were told apart, until the first account that
 // signs in afterwards claims them. No account is ever the empty text.
@@ -129,6 +130,16 @@ export interface MediaEntry {
   mimeType: string;
 }
 
+// One piece of a big media file that is still arriving, filed under the file's URL and the
+// piece's first byte. The file's MediaEntry is made of the pieces once all have arrived, and
+// the pieces then go; pieces left by a download that was cut off go when the file is next
+// downloaded.
+export interface MediaPiece {
+  key: [string, number];
+  url: string;
+  blob: Blob;
+}
+
 // Indexes over several fields, by name; a record is listed under the list of their values
 // when every one of them is a valid key.
 export type CompoundIndexes<Row> = { readonly [name: string]: readonly (keyof Row & string)[] };
@@ -193,6 +204,7 @@ export const tables = {
     compoundIndexes: { 'owner+synced': ['owner', 'synced'] },
   }),
   media: declare<MediaEntry>()({ primaryKey: 'url', indexes: ['cachedAt'] }),
+  mediaPieces: declare<MediaPiece>()({ primaryKey: 'key', indexes: [] }),
   downloads: declare<CourseDownload>()({ primaryKey: 'key', indexes: ['owner', 'courseId'] }),
   lastOpened: declare<LastOpenedLesson>()({ primaryKey: 'key', indexes: ['owner'] }),
 };

@@ -312,3 +312,45 @@ describe('upgrading a version 4 database', () => {
     for (const name of Object.keys(VERSION_4_ROWS)) expect(await rawRead(factory, name), name).toEqual(VERSION_4_ROWS[name]);
   });
 });
+
+// Version 6 added the table of media pieces still arriving: a version 5 database keeps every
+// row, and the new table starts empty and works.
+describe('upgrading a version 5 database', () => {
+  const VERSION_5_ROWS: Record<string, object[]> = {
+    courses: [{ id: '12', title: 'Cells', grade: 7 }],
+    lessons: [{ id: '1201', courseId: '12', order: 1, title: 'The cell', mediaUrls: ['https://h/a.webm'], downloadedAt: 5 }],
+    questions: [{ id: '5', courseId: '12', lessonId: '1201', assessmentId: null, text: 'What?' }],
+    answers: [{ id: '9', questionId: '5', text: 'This', isCorrect: true }],
+    progress: [{ id: 1, owner: 'first', courseId: '12', lessonId: '1201', subject: '', topic: 'The cell', completionPercent: 100, score: 100, completedAt: 10, synced: 0 }],
+    assessments: [{ id: 1, owner: 'first', courseId: '12', assessmentId: '12-20', answers: [], score: 100, completedAt: 20, synced: 1 }],
+    media: [{ url: 'https://h/a.webm', blob: new Uint8Array([26, 69]), cachedAt: 30, mimeType: 'video/webm' }],
+    downloads: [{ key: ['first', '12'], owner: 'first', courseId: '12', listed: 1, downloadedAt: 100 }],
+    lastOpened: [{ key: ['first', '12'], owner: 'first', courseId: '12', lessonId: '1201', openedAt: 40 }],
+  };
+
+  test('keeps every row with every member, and the new table of media pieces starts empty and works', async () => {
+    const factory = new IDBFactory();
+    await new Promise<void>((resolve, reject) => {
+      const open = factory.open('LearningAppDB', 5);
+      open.onupgradeneeded = () => {
+        for (const name of Object.keys(VERSION_5_ROWS)) {
+          const shape = tableShape(name as (typeof tableNames)[number]);
+          const table = open.result.createObjectStore(name, { keyPath: shape.primaryKey, autoIncrement: shape.assignedKey });
+          for (const index of shape.indexes) table.createIndex(index.name, index.keyPath as string | string[]);
+          for (const row of VERSION_5_ROWS[name]!) table.put(row);
+        }
+      };
+      open.onerror = () => reject(open.error);
+      open.onsuccess = () => {
+        expect([...open.result.objectStoreNames]).not.toContain('mediaPieces');
+        open.result.close();
+        resolve();
+      };
+    });
+    const store = new LocalStore({ factory });
+    expect(await store.mediaPieces.toArray()).toEqual([]);
+    for (const name of Object.keys(VERSION_5_ROWS)) expect(await rawRead(factory, name), name).toEqual(VERSION_5_ROWS[name]);
+    await store.mediaPieces.put({ key: ['https://h/b.webm', 0], url: 'https://h/b.webm', blob: new Blob(['x']) });
+    expect(await store.mediaPieces.primaryKeysBetween('key', ['https://h/b.webm', 0], ['https://h/b.webm', 9])).toEqual([['https://h/b.webm', 0]]);
+  });
+});

@@ -1,0 +1,206 @@
+// A big file from a server that answers range requests arrives piece by piece and is held
+// in the media table only once every piece is in; anything less leaves nothing held and no
+// piece behind.
+import { describe, expect, it } from 'vitest';
+import { freshStore } from '../../../tests/unit-support/store-fixtures';
+import { FakeCacheStorage } from '../../../tests/unit-support/fake-response-cache';
+import type { FetchFunction } from '../server/api-client';
+import { acceptsByteRanges, replyPart } from './byte-ranges';
+import { MEDIA_CACHE_NAME, MediaCache } from './media-cache';
+
+const O = 'https://cms.example.test';
+const URL_OF_FILE = `${O}/uploads/film.webm`;
+const FILE = 'abcdefghij'; // ten bytes: pieces of four make 0-3, 4-7, 8-9
+const PIECE = 4;
+
+interface ServerRules {
+  // What the server answers to a request for a part; the whole file when it returns undefined.
+  part?: (start: number, end: number, call: number) => Response | Promise<Response> | undefined;
+  acceptRanges?: string | null;
+}
+
+function fileServer(rules: ServerRules = {}) {
+  const ranges: (string | null)[] = [];
+  const fetch: FetchFunction = async (_url, init) => {
+    const range = (init.headers as Record<string, string> | undefined)?.Range ?? null;
+    ranges.push(range);
+    const headers: Record<string, string> = { 'Content-Type': 'video/webm' };
+    if (rules.acceptRanges !== null) headers['Accept-Ranges'] = rules.acceptRanges ?? 'bytes';
+    const asked = range && /^bytes=(\d+)-(\d+)$/.exec(range);
+    if (asked) {
+      const [start, end] = [Number(asked[1]), Number(asked[2])];
+      const answer = rules.part ? await rules.part(start, end, ranges.length - 1) : undefined;
+      if (answer) return answer;
+      const body = FILE.slice(start, end + 1);
+      return new Response(new TextEncoder().encode(body), {
+        status: 206,
+        headers: { ...headers, 'Content-Range': `bytes ${start}-${end}/${FILE.length}`, 'Content-Length': String(body.length) },
+      });
+    }
+    return new Response(new TextEncoder().encode(FILE), { status: 200, headers: { ...headers, 'Content-Length': String(FILE.length) } });
+  };
+  return { fetch, ranges };
+}
+
+function setUp(rules: ServerRules = {}, idleLimitMs = 60_000) {
+  const { store } = freshStore();
+  const caches = new FakeCacheStorage();
+  const server = fileServer(rules);
+  const media = new MediaCache({
+    baseUrl: `${O}/documents/api`,
+    store,
+    caches: () => caches.asCacheStorage(),
+    readToken: async () => 'tok',
+    fetch: server.fetch,
+    now: () => 1_700_000_000_000,
+    estimateStorage: async () => undefined,
+    pieceBytes: PIECE,
+    idleLimitMs,
+  });
+  const held = async () => {
+    const entry = await store.media.get(URL_OF_FILE);
+    const cached = await (await caches.open(MEDIA_CACHE_NAME)).match(URL_OF_FILE);
+    return {
+      table: entry ? { body: await entry.blob.text(), type: entry.blob.type, mimeType: entry.mimeType } : null,
+      responseCache: cached ? await cached.text() : null,
+      pieces: (await store.mediaPieces.toArray()).length,
+    };
+  };
+  return { store, media, ranges: server.ranges, held };
+}
+
+describe('a file larger than a piece', () => {
+  it('is asked for piece by piece after the first reply, and held whole in the media table with no piece left', async () => {
+    const { media, ranges, held } = setUp();
+    const figures: number[] = [];
+    await media.cacheMedia('/uploads/film.webm', (received, size) => figures.push(received / size!));
+    expect(ranges).toEqual([null, 'bytes=0-3', 'bytes=4-7', 'bytes=8-9']);
+    expect(await held()).toEqual({ table: { body: FILE, type: 'video/webm', mimeType: 'video/webm' }, responseCache: null, pieces: 0 });
+    expect(figures).toEqual([0.4, 0.8, 1]);
+    expect(await media.isHeld('/uploads/film.webm')).toBe(true);
+    expect(await (await fetch(await media.getMediaSource('/uploads/film.webm'))).text()).toBe(FILE);
+  });
+
+  it.each([
+    ['no Accept-Ranges', { acceptRanges: null }, [null]],
+    ['"Accept-Ranges: none"', { acceptRanges: 'none' }, [null]],
+    ['a range request answered with the whole file', { part: () => new Response(FILE, { status: 200, headers: { 'Content-Type': 'video/webm' } }) }, [null, 'bytes=0-3', null]],
+    ['a range request refused by the platform (its cross-origin rules)', { part: () => Promise.reject(new TypeError('Load failed')) }, [null, 'bytes=0-3', null]],
+    [
+      'a part without a Content-Range the page may read',
+      { part: () => new Response('abcd', { status: 206, headers: { 'Content-Type': 'video/webm' } }) },
+      [null, 'bytes=0-3', null],
+    ],
+  ] as [string, ServerRules, (string | null)[]][])('from a server with %s is held whole in both tiers, as any file', async (_case, rules, asked) => {
+    const { media, ranges, held } = setUp(rules);
+    await media.cacheMedia('/uploads/film.webm');
+    expect(ranges).toEqual(asked);
+    expect(await held()).toEqual({ table: { body: FILE, type: 'video/webm', mimeType: 'video/webm' }, responseCache: FILE, pieces: 0 });
+  });
+
+  it.each([
+    ['a later piece refused with 500', () => new Response('oops', { status: 500 }), 'Media fetch failed: https://cms.example.test/uploads/film.webm \u2014 HTTP 500'],
+    ['a later piece lost to the network', () => Promise.reject(new TypeError('Load failed')), 'Load failed'],
+    [
+      'a later piece that is another part than asked',
+      () => new Response('abcd', { status: 206, headers: { 'Content-Range': 'bytes 0-3/10' } }),
+      'another part of https://cms.example.test/uploads/film.webm than the one asked for',
+    ],
+    [
+      'a later piece cut short',
+      () => new Response('ef', { status: 206, headers: { 'Content-Range': 'bytes 4-7/10' } }),
+      'arrived cut short: 2 of 4 bytes',
+    ],
+    ['a later piece that is an HTML page', () => new Response('<html>', { status: 206, headers: { 'Content-Type': 'text/html', 'Content-Range': 'bytes 4-7/10' } }), 'returned HTML instead of a file'],
+  ] as [string, () => Response | Promise<Response>, string][])('fails with %s, and nothing of it is held or left behind', async (_case, answer, message) => {
+    const { media, held } = setUp({ part: (start) => (start === 4 ? answer() : undefined) });
+    await expect(media.cacheMedia('/uploads/film.webm')).rejects.toThrow(message);
+    expect(await held()).toEqual({ table: null, responseCache: null, pieces: 0 });
+    expect(await media.isHeld('/uploads/film.webm')).toBe(false);
+  });
+
+  it('fails a piece that receives nothing for the idle limit, leaving nothing', async () => {
+    // Two of the piece's four bytes arrive, then nothing more.
+    const hanging = () =>
+      new Response(
+        new ReadableStream({
+          start(controller) {
+            controller.enqueue(new TextEncoder().encode('ef'));
+          },
+        }),
+        { status: 206, headers: { 'Content-Range': 'bytes 4-7/10' } },
+      );
+    const { media, held } = setUp({ part: (start) => (start === 4 ? hanging() : undefined) }, 50);
+    await expect(media.cacheMedia('/uploads/film.webm')).rejects.toThrow('received nothing for 0.05 s and was given up');
+    expect(await held()).toEqual({ table: null, responseCache: null, pieces: 0 });
+  });
+
+  it('stops at once when the download is cancelled between pieces, leaving nothing', async () => {
+    const cancel = new AbortController();
+    const { media, ranges, held } = setUp({
+      part: (start) => {
+        if (start === 4) cancel.abort(new Error('The download was cancelled'));
+        return undefined;
+      },
+    });
+    await expect(media.cacheMedia('/uploads/film.webm', undefined, cancel.signal)).rejects.toThrow('The download was cancelled');
+    expect(ranges).toEqual([null, 'bytes=0-3', 'bytes=4-7']);
+    expect(await held()).toEqual({ table: null, responseCache: null, pieces: 0 });
+  });
+
+  it("leaves no listener on the download's signal once its requests have ended", async () => {
+    const { media } = setUp();
+    const { signal } = new AbortController();
+    const listening = new Set<unknown>();
+    const add = signal.addEventListener.bind(signal);
+    const remove = signal.removeEventListener.bind(signal);
+    signal.addEventListener = (type: string, listener: EventListenerOrEventListenerObject, options?: AddEventListenerOptions | boolean) => {
+      listening.add(listener);
+      add(type, listener, options);
+    };
+    signal.removeEventListener = (type: string, listener: EventListenerOrEventListenerObject, options?: EventListenerOptions | boolean) => {
+      listening.delete(listener);
+      remove(type, listener, options);
+    };
+    await media.cacheMedia('/uploads/film.webm', undefined, signal);
+    // Each of four requests listened while it ran; a big file's hundreds would otherwise
+    // keep every request, and what it read, until the download ends.
+    expect(listening.size).toBe(0);
+  });
+
+  it('drops the pieces an earlier download left when it was cut off, and takes none of them', async () => {
+    const { store, media, held } = setUp();
+    await store.mediaPieces.put({ key: [URL_OF_FILE, 0], url: URL_OF_FILE, blob: new Blob(['XXXX']) });
+    await store.mediaPieces.put({ key: [URL_OF_FILE, 12], url: URL_OF_FILE, blob: new Blob(['stale']) });
+    await store.mediaPieces.put({ key: [`${URL_OF_FILE}2`, 0], url: `${URL_OF_FILE}2`, blob: new Blob(['other']) });
+    await media.cacheMedia('/uploads/film.webm');
+    expect((await held()).table?.body).toBe(FILE);
+    // Another file's pieces are its own download's.
+    expect((await store.mediaPieces.toArray()).map((piece) => piece.key)).toEqual([[`${URL_OF_FILE}2`, 0]]);
+  });
+});
+
+describe('byte ranges', () => {
+  it.each([
+    ['bytes 0-1048575/419430400', { start: 0, end: 1_048_575, total: 419_430_400 }],
+    ['  Bytes 4-7/10 ', { start: 4, end: 7, total: 10 }],
+    ['bytes 4-7/*', null],
+    ['bytes */10', null],
+    ['bytes 7-4/10', null],
+    ['bytes 4-10/10', null],
+    ['items 0-3/10', null],
+    [null, null],
+  ])('the part named by %j', (header, part) => {
+    expect(replyPart(header)).toEqual(part);
+  });
+
+  it.each([
+    ['bytes', true],
+    ['none, Bytes', true],
+    ['none', false],
+    ['', false],
+    [null, false],
+  ])('Accept-Ranges %j answers range requests: %s', (header, accepts) => {
+    expect(acceptsByteRanges(header)).toBe(accepts);
+  });
+});

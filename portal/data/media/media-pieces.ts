@@ -1,0 +1,89 @@
+// A big media file fetched a piece at a time with range requests, each piece stored as it
+// arrives, and made into the file's one entry of the media table once every piece is in.
+// Some engines gather a streamed body whole in memory before they store it (WebKitGTK: its
+// response cache, and the stream reads themselves fall far behind), so a file of hundreds of
+// MB took that much memory while it arrived. Pieces of a megabyte keep a download's memory
+// about the same whatever the file's size. A file that is made of pieces is kept in the media
+// table only: the response cache would read it whole again. Nothing of it counts as held
+// until the last piece is in and the entry is written, in one transaction with the pieces'
+// removal.
+import type { LocalStore } from '../store/local-store';
+import type { ByteRange } from './byte-ranges';
+import { MediaFetchError } from './media-reply';
+import type { MediaReply, ReceivedBytes } from './media-request';
+
+export const PIECE_BYTES = 1_048_576;
+
+export interface PiecesDependencies {
+  store: LocalStore;
+  // The media request for these bytes of the file.
+  request(range: ByteRange, onBytes?: ReceivedBytes): Promise<MediaReply>;
+  now(): number;
+  pieceBytes: number;
+  signal?: AbortSignal;
+}
+
+// Whether the reply to the request for the whole file should give way to requests for pieces.
+export function worthFetchingInPieces(reply: MediaReply, pieceBytes: number): boolean {
+  return reply.acceptsRanges && reply.size !== null && reply.size > pieceBytes;
+}
+
+// The keys around every piece of the file; the table's key order is the pieces' order.
+const firstKey = (url: string): [string, number] => [url, 0];
+const pastLastKey = (url: string): [string, number] => [url, Number.MAX_SAFE_INTEGER];
+
+async function dropPieces(store: LocalStore, url: string): Promise<void> {
+  const keys = await store.mediaPieces.primaryKeysBetween('key', firstKey(url), pastLastKey(url));
+  if (keys.length > 0) await store.mediaPieces.bulkDelete(keys);
+}
+
+// Stores the file of `size` bytes in pieces. Gives false, with nothing stored, when the server
+// does not answer the first piece as asked (a range it ignores, or a range request its
+// cross-origin rules refuse): the caller then takes the file whole, as before.
+export async function storeInPieces(url: string, size: number, mimeType: string, deps: PiecesDependencies, onBytes?: ReceivedBytes): Promise<boolean> {
+  await dropPieces(deps.store, url);
+  try {
+    for (let start = 0; start < size; ) {
+      const end = Math.min(start + deps.pieceBytes, size) - 1;
+      let reply: MediaReply;
+      try {
+        reply = await deps.request({ start, end }, onBytes && ((received) => onBytes(start + received, size)));
+      } catch (error) {
+        // A refused reply or a stall is the file's failure; only the platform's network error
+        // on the first piece may be the server refusing the range request itself.
+        if (start === 0 && !(error instanceof MediaFetchError) && !deps.signal?.aborted) return false;
+        throw error;
+      }
+      const part = reply.part;
+      if (part?.start !== start || part.end !== end || part.total !== size) {
+        reply.cancel(new Error(`The server answered another part of ${url} than the one asked for`));
+        if (start === 0) return false;
+        throw reply.failure();
+      }
+      let blob: Blob;
+      try {
+        blob = await new Response(reply.body).blob();
+      } catch (error) {
+        throw reply.failure() ?? error;
+      }
+      if (blob.size !== end - start + 1) throw new Error(`A part of ${url} arrived cut short: ${blob.size} of ${end - start + 1} bytes`);
+      await deps.store.mediaPieces.put({ key: [url, start], url, blob });
+      start = end + 1;
+    }
+    await deps.store.transaction(['mediaPieces', 'media'], async (tables) => {
+      const pieces = await tables.mediaPieces.recordsBetween('key', firstKey(url), pastLastKey(url));
+      // Each piece stays in its own stored file: the whole is made without reading them.
+      const blob = new Blob(
+        pieces.map((piece) => piece.blob),
+        { type: mimeType },
+      );
+      if (blob.size !== size) throw new Error(`The stored pieces of ${url} make ${blob.size} of its ${size} bytes`);
+      await tables.media.put({ url, blob, cachedAt: deps.now(), mimeType });
+      await tables.mediaPieces.bulkDelete(pieces.map((piece) => piece.key));
+    });
+    return true;
+  } catch (error) {
+    await dropPieces(deps.store, url).catch(() => undefined);
+    throw error;
+  }
+}
