@@ -10,6 +10,7 @@ import { freeSpace, noRoomFailure, roomNeeded } from './media-reply';
 import { requestMediaFile, type MediaReply, type ReceivedBytes } from './media-request';
 import { originOf, resolveMediaUrlAgainst } from './media-url';
 import { PIECE_BYTES, storeInPieces, worthFetchingInPieces } from './media-pieces';
+import { pageStorageEstimate } from './storage-estimate';
 import type { ByteRange } from './byte-ranges';
 import type { FetchFunction } from '../server/api-client';
 
@@ -32,11 +33,6 @@ export interface MediaCacheOptions {
   pieceBytes?: number;
 }
 
-function pageStorageEstimate(): Promise<StorageEstimate | undefined> {
-  const storage = globalThis.navigator?.storage;
-  return storage?.estimate ? storage.estimate() : Promise.resolve(undefined);
-}
-
 export class MediaCache {
   readonly #serverOrigin: string | null;
   readonly #caches: () => CacheStorage | undefined;
@@ -56,7 +52,7 @@ export class MediaCache {
     this.#fetch = options.fetch ?? ((url, init) => globalThis.fetch(url, init));
     this.#idleLimitMs = options.idleLimitMs ?? MEDIA_IDLE_LIMIT_MS;
     this.#now = options.now ?? Date.now;
-    this.#estimateStorage = options.estimateStorage ?? pageStorageEstimate;
+    this.#estimateStorage = options.estimateStorage ?? (() => pageStorageEstimate(options.store));
   }
 
   resolve(u: string): string {

@@ -1,7 +1,9 @@
 // What the page's storage holds and how much more the system allows it, as the platform
-// estimates them; undefined where it cannot tell.
+// estimates them (held media files always counted); undefined where it cannot tell.
 import { useEffect, useState } from 'preact/hooks';
 import { fireAndForget } from '../../fire-and-forget';
+import { pageStorageEstimate } from '../media/storage-estimate';
+import { pageStore } from '../store/page-store';
 
 export interface StorageRoom {
   used: number;
@@ -9,7 +11,7 @@ export interface StorageRoom {
 }
 
 export async function storageRoom(): Promise<StorageRoom | undefined> {
-  const estimate = await globalThis.navigator?.storage?.estimate?.();
+  const estimate = await pageStorageEstimate(pageStore);
   if (typeof estimate?.usage !== 'number' || typeof estimate.quota !== 'number') return undefined;
   return { used: estimate.usage, free: Math.max(0, estimate.quota - estimate.usage) };
 }
