@@ -28,7 +28,8 @@ async function layOut(store: LocalStore, caches: FakeCacheStorage, downloads: Ar
     await store.media.put({ url: url(name), blob: new Blob([new Uint8Array(size)]), cachedAt: 1, mimeType: '' });
     await cache.put(url(name), new Response(new Uint8Array(size)));
   }
-  for (const [owner, courseId] of downloads) await store.downloads.put(downloadRow(courseId, { owner, listed: 1 }));
+  // Each with the figures its download found: they go with the download.
+  for (const [owner, courseId] of downloads) await store.downloads.put(downloadRow(courseId, { owner, listed: 1, mediaBytes: 10, unsavedMedia: [url('q.png')] }));
   await store.progress.put(progressRow('A', 'a1'));
   await store.assessments.put(assessmentRow('A'));
 }

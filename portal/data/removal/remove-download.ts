@@ -13,9 +13,10 @@ const TABLES = ['downloads', 'lessons', 'questions', 'answers', 'media'] as cons
 export async function removeCourseDownload(store: LocalStore, account: string, courseId: string, caches: CacheStorage | null = globalThis.caches ?? null): Promise<void> {
   const freed = await store.transaction(TABLES, async (tables) => {
     const own = await tables.downloads.get([account, courseId]);
-    // The course stays in the account's list as one it was listed.
+    // The course stays in the account's list as one it was listed; the size and the unsaved
+    // files its download found go with it, or a later download would show them as its own.
     if (own) {
-      const { downloadedAt: _removed, ...listed } = own;
+      const { downloadedAt: _removed, mediaBytes: _size, unsavedMedia: _unsaved, ...listed } = own;
       await tables.downloads.put(listed);
     }
     const holders = await tables.downloads.where('courseId').equals(courseId).toArray();
