@@ -18,8 +18,11 @@ const FAULTS: Array<{ behaviour: RouteBehaviour; arrives: boolean }> = [
   { behaviour: { reply: 'html' }, arrives: false },
   { behaviour: { contentType: 'text/html; charset=utf-8' }, arrives: false },
   // The browser itself tries a request once more when the connection closes before any
-  // reply, so a drop holds for two requests.
-  { behaviour: { reply: 'drop', times: 2 }, arrives: false },
+  // reply (on a connection it had used before); and the media cache asks once more without
+  // a range when its request for the first piece fails that way (to the page, a server
+  // refusing range requests looks the same). So a file is asked for three or four times,
+  // and a drop holds for four requests.
+  { behaviour: { reply: 'drop', times: 4 }, arrives: false },
   { behaviour: { dropAfterBytes: 64 }, arrives: false },
   // Held until the test releases it, then answered in full.
   { behaviour: { reply: 'stall' }, arrives: true },
@@ -129,7 +132,7 @@ test('every download under random media failures completes, stores no failed rep
     const missingBefore = urls.filter((url) => !held.has(url)).map((url) => url.slice(server.origin.length)).sort();
     expect(Object.keys(requested).sort(), `round ${round}: only missing files are fetched`).toEqual(missingBefore);
     const behaviours = (await client.mediaFiles()).behaviours;
-    const repeated = Object.entries(requested).filter(([path, count]) => count !== 1 && !(dropped.has(path) && count === 2));
+    const repeated = Object.entries(requested).filter(([path, count]) => count !== 1 && !(dropped.has(path) && (count === 3 || count === 4)));
     expect(repeated.map(([path, count]) => [path, count, behaviours[path] ?? null])).toEqual([]);
 
     const holding = await heldFiles(page, urls);

@@ -184,7 +184,7 @@ test('a file larger than a piece arrives by range requests and is held whole in 
   const original = (await client.request('GET', path)).bytes;
   expect(original.length).toBeGreaterThan(3 * 16_384);
   expect({ ...outcome, bytes: Buffer.from(outcome.bytes).equals(original) }).toEqual({ bytes: true, size: original.length, piecesLeft: 0, inResponseCache: false });
-  // The first request, then one per piece of 16 KiB, then the test's own.
-  expect((await client.requests()).mediaCounts[path]).toBe(1 + Math.ceil(original.length / 16_384) + 1);
+  // One request per piece of 16 KiB, the first piece's included, then the test's own.
+  expect((await client.requests()).mediaCounts[path]).toBe(Math.ceil(original.length / 16_384) + 1);
   expect((await tiersOf(page, `${server.origin}${path}`)).entry).toEqual({ mimeType: 'video/webm', size: outcome.size, cachedAt: expect.any(Number) });
 });

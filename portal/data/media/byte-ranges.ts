@@ -16,11 +16,6 @@ export function rangeHeader({ start, end }: ByteRange): string {
   return `bytes=${start}-${end}`;
 }
 
-// "Accept-Ranges: bytes" (a list may name other units beside it); "none" or no header says no.
-export function acceptsByteRanges(acceptRanges: string | null): boolean {
-  return (acceptRanges ?? '').split(',').some((unit) => unit.trim().toLowerCase() === 'bytes');
-}
-
 // "Content-Range: bytes 0-1048575/419430400". A part whose total is unknown ("*") or whose
 // numbers do not add up is no part this side can place in the file.
 export function replyPart(contentRange: string | null): FilePart | null {

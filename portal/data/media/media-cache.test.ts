@@ -211,14 +211,17 @@ describe('a file streamed into storage', () => {
 });
 
 describe('the media request and the session token', () => {
+  // Every file is asked for by its first piece (a server that ignores it sends the whole file).
+  const FIRST_PIECE = { Range: 'bytes=0-1048575' };
+
   it.each([
-    ['a path on the content server, with a token', '/uploads/a.png', 'tok', { Authorization: 'Bearer tok' }, 'include', 'manual'],
-    ['the server named by its absolute URL', `${O}/uploads/a.png`, 'tok', { Authorization: 'Bearer tok' }, 'include', 'manual'],
-    ['the server without a token', '/uploads/a.png', null, {}, 'include', 'manual'],
-    ['another host', `${FOREIGN}/a.png`, 'tok', undefined, 'omit', 'follow'],
-    ['another port of the same host', 'https://cms.example.test:8443/a.png', 'tok', undefined, 'omit', 'follow'],
-    ['plain http to the same host', 'http://cms.example.test/a.png', 'tok', undefined, 'omit', 'follow'],
-    ['a host that only starts like the server', 'https://cms.example.test.evil.test/a.png', 'tok', undefined, 'omit', 'follow'],
+    ['a path on the content server, with a token', '/uploads/a.png', 'tok', { ...FIRST_PIECE, Authorization: 'Bearer tok' }, 'include', 'manual'],
+    ['the server named by its absolute URL', `${O}/uploads/a.png`, 'tok', { ...FIRST_PIECE, Authorization: 'Bearer tok' }, 'include', 'manual'],
+    ['the server without a token', '/uploads/a.png', null, FIRST_PIECE, 'include', 'manual'],
+    ['another host', `${FOREIGN}/a.png`, 'tok', FIRST_PIECE, 'omit', 'follow'],
+    ['another port of the same host', 'https://cms.example.test:8443/a.png', 'tok', FIRST_PIECE, 'omit', 'follow'],
+    ['plain http to the same host', 'http://cms.example.test/a.png', 'tok', FIRST_PIECE, 'omit', 'follow'],
+    ['a host that only starts like the server', 'https://cms.example.test.evil.test/a.png', 'tok', FIRST_PIECE, 'omit', 'follow'],
   ])('%s', async (_case, u, token, headers, credentials, redirect) => {
     const { sent, media } = setUp(fileReply(), token);
     await media.cacheMedia(u);
@@ -234,8 +237,8 @@ describe('the media request and the session token', () => {
     const { store, sent, media } = setUp((_url, init) => (init.redirect === 'manual' ? redirect : fileReply('moved')()));
     await media.cacheMedia('/uploads/moved.png');
     expect(sent.map(({ url, init }) => [url, init.headers, init.credentials, init.redirect])).toEqual([
-      [`${O}/uploads/moved.png`, { Authorization: 'Bearer tok' }, 'include', 'manual'],
-      [`${O}/uploads/moved.png`, undefined, 'omit', 'follow'],
+      [`${O}/uploads/moved.png`, { ...FIRST_PIECE, Authorization: 'Bearer tok' }, 'include', 'manual'],
+      [`${O}/uploads/moved.png`, FIRST_PIECE, 'omit', 'follow'],
     ]);
     expect(await (await store.media.get(`${O}/uploads/moved.png`))?.blob.text()).toBe('moved');
   });

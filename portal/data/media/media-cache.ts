@@ -6,10 +6,10 @@ import { SERVER_BASE_URL } from '../server/server-base-url';
 import { getToken } from '../session/session-token';
 import type { LocalStore } from '../store/local-store';
 import { pageStore } from '../store/page-store';
-import { freeSpace, noRoomFailure, roomNeeded } from './media-reply';
+import { freeSpace, MediaFetchError, noRoomFailure, roomNeeded } from './media-reply';
 import { requestMediaFile, type MediaReply, type ReceivedBytes } from './media-request';
 import { originOf, resolveMediaUrlAgainst } from './media-url';
-import { PIECE_BYTES, storeInPieces, worthFetchingInPieces } from './media-pieces';
+import { isFirstOfPieces, PIECE_BYTES, storeInPieces } from './media-pieces';
 import { pageStorageEstimate } from './storage-estimate';
 import type { ByteRange } from './byte-ranges';
 import type { FetchFunction } from '../server/api-client';
@@ -60,32 +60,50 @@ export class MediaCache {
   }
 
   // Downloads the file unless either tier already holds it. onBytes hears of every arrival.
-  // A file larger than a piece, from a server that answers range requests, is fetched and
-  // stored in pieces and kept in the media table (media-pieces.ts); any other goes into both
-  // tiers whole.
+  // The request asks for the file's first piece: a server that answers range requests sends
+  // no more than a piece, and a file larger than that is fetched and stored in pieces and
+  // kept in the media table (media-pieces.ts); a server that does not sends the whole file.
+  // A file that comes whole, in one piece or in one reply, goes into both tiers.
   async cacheMedia(u: string, onBytes?: ReceivedBytes, signal?: AbortSignal): Promise<void> {
     const url = this.resolve(u);
     const cache = await this.#openCache();
     if (await cache.match(url)) return;
     if (await this.#options.store.media.get(url)) return;
-    const reply = await this.#request(url, onBytes, signal);
     const pieceBytes = this.#options.pieceBytes ?? PIECE_BYTES;
-    if (!worthFetchingInPieces(reply, pieceBytes)) return this.#storeWhole(url, cache, reply);
-    // Its headers have told what was needed; its body is asked for piece by piece.
-    reply.cancel(new Error(`${url} is fetched in pieces instead`));
-    await this.#makeRoom(url, reply);
     // The pieces of one file go with the token read for the first of them.
     let token: Promise<string | null> | undefined;
     const readToken = () => (token ??= this.#readToken());
+    const reply = await this.#firstReply(url, pieceBytes, readToken, onBytes, signal);
+    if (!isFirstOfPieces(reply.part)) return this.#storeWhole(url, cache, reply);
+    try {
+      await this.#makeRoom(url, reply);
+    } catch (error) {
+      reply.cancel(error instanceof Error ? error : new Error(String(error)));
+      throw error;
+    }
     const pieces = {
       store: this.#options.store,
       now: this.#now,
       pieceBytes,
-      signal,
       request: (range: ByteRange, onPieceBytes?: ReceivedBytes) => this.#request(url, onPieceBytes, signal, range, readToken),
     };
-    if (await storeInPieces(url, reply.size!, reply.mimeType, pieces, onBytes)) return;
-    return this.#storeWhole(url, cache, await this.#request(url, onBytes, signal));
+    await storeInPieces(url, { ...reply, part: reply.part }, pieces, onBytes);
+  }
+
+  // The reply to the request for the first piece; or, when the server's answer to it cannot
+  // be used (a part other than the one asked for, or the platform refusing the range request
+  // itself, as a server's cross-origin rules may), the reply to a plain request for the file.
+  async #firstReply(url: string, pieceBytes: number, readToken: () => Promise<string | null>, onBytes?: ReceivedBytes, signal?: AbortSignal): Promise<MediaReply> {
+    let reply: MediaReply;
+    try {
+      reply = await this.#request(url, onBytes, signal, { start: 0, end: pieceBytes - 1 }, readToken);
+    } catch (error) {
+      if (error instanceof MediaFetchError || signal?.aborted) throw error;
+      return this.#request(url, onBytes, signal, undefined, readToken);
+    }
+    if (!reply.partial || reply.part?.start === 0) return reply;
+    reply.cancel(new Error(`The server answered another part of ${url} than the first`));
+    return this.#request(url, onBytes, signal, undefined, readToken);
   }
 
   // The file streams from the network into the response cache, which keeps an entry only

@@ -5,7 +5,7 @@ import { describe, expect, it } from 'vitest';
 import { freshStore } from '../../../tests/unit-support/store-fixtures';
 import { FakeCacheStorage } from '../../../tests/unit-support/fake-response-cache';
 import type { FetchFunction } from '../server/api-client';
-import { acceptsByteRanges, replyPart } from './byte-ranges';
+import { replyPart } from './byte-ranges';
 import { MEDIA_CACHE_NAME, MediaCache } from './media-cache';
 
 const O = 'https://cms.example.test';
@@ -16,7 +16,6 @@ const PIECE = 4;
 interface ServerRules {
   // What the server answers to a request for a part; the whole file when it returns undefined.
   part?: (start: number, end: number, call: number) => Response | Promise<Response> | undefined;
-  acceptRanges?: string | null;
 }
 
 function fileServer(rules: ServerRules = {}) {
@@ -24,17 +23,16 @@ function fileServer(rules: ServerRules = {}) {
   const fetch: FetchFunction = async (_url, init) => {
     const range = (init.headers as Record<string, string> | undefined)?.Range ?? null;
     ranges.push(range);
-    const headers: Record<string, string> = { 'Content-Type': 'video/webm' };
-    if (rules.acceptRanges !== null) headers['Accept-Ranges'] = rules.acceptRanges ?? 'bytes';
+    const headers: Record<string, string> = { 'Content-Type': 'video/webm', 'Accept-Ranges': 'bytes' };
     const asked = range && /^bytes=(\d+)-(\d+)$/.exec(range);
     if (asked) {
       const [start, end] = [Number(asked[1]), Number(asked[2])];
       const answer = rules.part ? await rules.part(start, end, ranges.length - 1) : undefined;
       if (answer) return answer;
-      const body = FILE.slice(start, end + 1);
+      const body = FILE.slice(start, Math.min(end, FILE.length - 1) + 1);
       return new Response(new TextEncoder().encode(body), {
         status: 206,
-        headers: { ...headers, 'Content-Range': `bytes ${start}-${end}/${FILE.length}`, 'Content-Length': String(body.length) },
+        headers: { ...headers, 'Content-Range': `bytes ${start}-${start + body.length - 1}/${FILE.length}`, 'Content-Length': String(body.length) },
       });
     }
     return new Response(new TextEncoder().encode(FILE), { status: 200, headers: { ...headers, 'Content-Length': String(FILE.length) } });
@@ -42,7 +40,7 @@ function fileServer(rules: ServerRules = {}) {
   return { fetch, ranges };
 }
 
-function setUp(rules: ServerRules = {}, idleLimitMs = 60_000) {
+function setUp(rules: ServerRules = {}, idleLimitMs = 60_000, pieceBytes = PIECE) {
   const { store } = freshStore();
   const caches = new FakeCacheStorage();
   const server = fileServer(rules);
@@ -54,7 +52,7 @@ function setUp(rules: ServerRules = {}, idleLimitMs = 60_000) {
     fetch: server.fetch,
     now: () => 1_700_000_000_000,
     estimateStorage: async () => undefined,
-    pieceBytes: PIECE,
+    pieceBytes,
     idleLimitMs,
   });
   const held = async () => {
@@ -70,11 +68,11 @@ function setUp(rules: ServerRules = {}, idleLimitMs = 60_000) {
 }
 
 describe('a file larger than a piece', () => {
-  it('is asked for piece by piece after the first reply, and held whole in the media table with no piece left', async () => {
+  it('is asked for piece by piece, and held whole in the media table with no piece left', async () => {
     const { media, ranges, held } = setUp();
     const figures: number[] = [];
     await media.cacheMedia('/uploads/film.webm', (received, size) => figures.push(received / size!));
-    expect(ranges).toEqual([null, 'bytes=0-3', 'bytes=4-7', 'bytes=8-9']);
+    expect(ranges).toEqual(['bytes=0-3', 'bytes=4-7', 'bytes=8-9']);
     expect(await held()).toEqual({ table: { body: FILE, type: 'video/webm', mimeType: 'video/webm' }, responseCache: null, pieces: 0 });
     expect(figures).toEqual([0.4, 0.8, 1]);
     expect(await media.isHeld('/uploads/film.webm')).toBe(true);
@@ -82,17 +80,18 @@ describe('a file larger than a piece', () => {
   });
 
   it.each([
-    ['no Accept-Ranges', { acceptRanges: null }, [null]],
-    ['"Accept-Ranges: none"', { acceptRanges: 'none' }, [null]],
-    ['a range request answered with the whole file', { part: () => new Response(FILE, { status: 200, headers: { 'Content-Type': 'video/webm' } }) }, [null, 'bytes=0-3', null]],
-    ['a range request refused by the platform (its cross-origin rules)', { part: () => Promise.reject(new TypeError('Load failed')) }, [null, 'bytes=0-3', null]],
+    ['a file that fits in the first piece', {}, 16, ['bytes=0-15']],
+    ['a server that answers the first piece with the whole file', { part: () => new Response(FILE, { status: 200, headers: { 'Content-Type': 'video/webm' } }) }, PIECE, ['bytes=0-3']],
+    ['a range request refused by the platform (a server\'s cross-origin rules)', { part: () => Promise.reject(new TypeError('Load failed')) }, PIECE, ['bytes=0-3', null]],
     [
       'a part without a Content-Range the page may read',
       { part: () => new Response('abcd', { status: 206, headers: { 'Content-Type': 'video/webm' } }) },
-      [null, 'bytes=0-3', null],
+      PIECE,
+      ['bytes=0-3', null],
     ],
-  ] as [string, ServerRules, (string | null)[]][])('from a server with %s is held whole in both tiers, as any file', async (_case, rules, asked) => {
-    const { media, ranges, held } = setUp(rules);
+    ['a part other than the first', { part: () => new Response('efgh', { status: 206, headers: { 'Content-Range': 'bytes 4-7/10' } }) }, PIECE, ['bytes=0-3', null]],
+  ] as [string, ServerRules, number, (string | null)[]][])('%s is held whole in both tiers, as any file', async (_case, rules, pieceBytes, asked) => {
+    const { media, ranges, held } = setUp(rules, 60_000, pieceBytes);
     await media.cacheMedia('/uploads/film.webm');
     expect(ranges).toEqual(asked);
     expect(await held()).toEqual({ table: { body: FILE, type: 'video/webm', mimeType: 'video/webm' }, responseCache: FILE, pieces: 0 });
@@ -144,7 +143,7 @@ describe('a file larger than a piece', () => {
       },
     });
     await expect(media.cacheMedia('/uploads/film.webm', undefined, cancel.signal)).rejects.toThrow('The download was cancelled');
-    expect(ranges).toEqual([null, 'bytes=0-3', 'bytes=4-7']);
+    expect(ranges).toEqual(['bytes=0-3', 'bytes=4-7']);
     expect(await held()).toEqual({ table: null, responseCache: null, pieces: 0 });
   });
 
@@ -163,7 +162,7 @@ describe('a file larger than a piece', () => {
       remove(type, listener, options);
     };
     await media.cacheMedia('/uploads/film.webm', undefined, signal);
-    // Each of four requests listened while it ran; a big file's hundreds would otherwise
+    // Each of three requests listened while it ran; a big file's hundreds would otherwise
     // keep every request, and what it read, until the download ends.
     expect(listening.size).toBe(0);
   });
@@ -192,15 +191,5 @@ describe('byte ranges', () => {
     [null, null],
   ])('the part named by %j', (header, part) => {
     expect(replyPart(header)).toEqual(part);
-  });
-
-  it.each([
-    ['bytes', true],
-    ['none, Bytes', true],
-    ['none', false],
-    ['', false],
-    [null, false],
-  ])('Accept-Ranges %j answers range requests: %s', (header, accepts) => {
-    expect(acceptsByteRanges(header)).toBe(accepts);
   });
 });

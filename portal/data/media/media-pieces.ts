@@ -8,8 +8,7 @@
 // until the last piece is in and the entry is written, in one transaction with the pieces'
 // removal.
 import type { LocalStore } from '../store/local-store';
-import type { ByteRange } from './byte-ranges';
-import { MediaFetchError } from './media-reply';
+import type { ByteRange, FilePart } from './byte-ranges';
 import type { MediaReply, ReceivedBytes } from './media-request';
 
 export const PIECE_BYTES = 1_048_576;
@@ -20,12 +19,6 @@ export interface PiecesDependencies {
   request(range: ByteRange, onBytes?: ReceivedBytes): Promise<MediaReply>;
   now(): number;
   pieceBytes: number;
-  signal?: AbortSignal;
-}
-
-// Whether the reply to the request for the whole file should give way to requests for pieces.
-export function worthFetchingInPieces(reply: MediaReply, pieceBytes: number): boolean {
-  return reply.acceptsRanges && reply.size !== null && reply.size > pieceBytes;
 }
 
 // The keys around every piece of the file; the table's key order is the pieces' order.
@@ -37,27 +30,24 @@ async function dropPieces(store: LocalStore, url: string): Promise<void> {
   if (keys.length > 0) await store.mediaPieces.bulkDelete(keys);
 }
 
-// Stores the file of `size` bytes in pieces. Gives false, with nothing stored, when the server
-// does not answer the first piece as asked (a range it ignores, or a range request its
-// cross-origin rules refuse): the caller then takes the file whole, as before.
-export async function storeInPieces(url: string, size: number, mimeType: string, deps: PiecesDependencies, onBytes?: ReceivedBytes): Promise<boolean> {
+// A part the server sent for the first piece that leaves more of the file to ask for.
+export function isFirstOfPieces(part: FilePart | null): part is FilePart {
+  return part !== null && part.start === 0 && part.end + 1 < part.total;
+}
+
+// Stores the file from the reply for its first piece on, asking for each further piece in
+// turn. Fails, leaving nothing held and no piece behind, when any piece fails or is not the
+// part asked for.
+export async function storeInPieces(url: string, first: MediaReply & { part: FilePart }, deps: PiecesDependencies, onBytes?: ReceivedBytes): Promise<void> {
+  const size = first.part.total;
   await dropPieces(deps.store, url);
   try {
-    for (let start = 0; start < size; ) {
+    let reply: MediaReply = first;
+    for (let start = 0; ; ) {
       const end = Math.min(start + deps.pieceBytes, size) - 1;
-      let reply: MediaReply;
-      try {
-        reply = await deps.request({ start, end }, onBytes && ((received) => onBytes(start + received, size)));
-      } catch (error) {
-        // A refused reply or a stall is the file's failure; only the platform's network error
-        // on the first piece may be the server refusing the range request itself.
-        if (start === 0 && !(error instanceof MediaFetchError) && !deps.signal?.aborted) return false;
-        throw error;
-      }
       const part = reply.part;
       if (part?.start !== start || part.end !== end || part.total !== size) {
         reply.cancel(new Error(`The server answered another part of ${url} than the one asked for`));
-        if (start === 0) return false;
         throw reply.failure();
       }
       let blob: Blob;
@@ -69,19 +59,21 @@ export async function storeInPieces(url: string, size: number, mimeType: string,
       if (blob.size !== end - start + 1) throw new Error(`A part of ${url} arrived cut short: ${blob.size} of ${end - start + 1} bytes`);
       await deps.store.mediaPieces.put({ key: [url, start], url, blob });
       start = end + 1;
+      if (start === size) break;
+      const from = start;
+      reply = await deps.request({ start, end: Math.min(start + deps.pieceBytes, size) - 1 }, onBytes && ((received) => onBytes(from + received, size)));
     }
     await deps.store.transaction(['mediaPieces', 'media'], async (tables) => {
       const pieces = await tables.mediaPieces.recordsBetween('key', firstKey(url), pastLastKey(url));
       // Each piece stays in its own stored file: the whole is made without reading them.
       const blob = new Blob(
         pieces.map((piece) => piece.blob),
-        { type: mimeType },
+        { type: first.mimeType },
       );
       if (blob.size !== size) throw new Error(`The stored pieces of ${url} make ${blob.size} of its ${size} bytes`);
-      await tables.media.put({ url, blob, cachedAt: deps.now(), mimeType });
+      await tables.media.put({ url, blob, cachedAt: deps.now(), mimeType: first.mimeType });
       await tables.mediaPieces.bulkDelete(pieces.map((piece) => piece.key));
     });
-    return true;
   } catch (error) {
     await dropPieces(deps.store, url).catch(() => undefined);
     throw error;

@@ -4,7 +4,7 @@
 // handed on as a stream, never gathered in memory, since a lesson video may be larger than
 // the memory the page has.
 import { announcedSize, mimeTypeOf, replyFailure, stallFailure } from './media-reply';
-import { acceptsByteRanges, rangeHeader, replyPart, type ByteRange, type FilePart } from './byte-ranges';
+import { rangeHeader, replyPart, type ByteRange, type FilePart } from './byte-ranges';
 import { requestWithToken, type TokenRequestOptions } from './token-request';
 
 export interface MediaRequestOptions extends Omit<TokenRequestOptions, 'signal'> {
@@ -19,10 +19,11 @@ export interface MediaRequestOptions extends Omit<TokenRequestOptions, 'signal'>
 // A reply that passed the checks, its body not yet read.
 export interface MediaReply {
   mimeType: string;
-  // The length the server announced; null when it gave none.
+  // The whole file's length as the server announced it (for a part, the total it names);
+  // null when it gave none.
   size: number | null;
-  // Whether the server says it answers requests for a part of the file.
-  acceptsRanges: boolean;
+  // Whether the server answered with a part of the file (206) rather than all of it.
+  partial: boolean;
   // The part of the file this reply carries (a reply to a range request), as the server
   // names it; null for the whole file or a part it does not name.
   part: FilePart | null;
@@ -203,12 +204,14 @@ export async function requestMediaFile(url: string, options: MediaRequestOptions
     watchdog.controller.abort();
     throw refused;
   }
-  const size = announcedSize(response.headers.get('Content-Length'));
+  const partial = response.status === 206;
+  const part = partial ? replyPart(response.headers.get('Content-Range')) : null;
+  const size = part ? part.total : announcedSize(response.headers.get('Content-Length'));
   return {
     mimeType: mimeTypeOf(contentType),
     size,
-    acceptsRanges: acceptsByteRanges(response.headers.get('Accept-Ranges')),
-    part: response.status === 206 ? replyPart(response.headers.get('Content-Range')) : null,
+    partial,
+    part,
     ...countedBody(response, size, watchdog, onBytes),
   };
 }
