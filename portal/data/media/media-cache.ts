@@ -101,8 +101,9 @@ export class MediaCache {
       if (error instanceof MediaFetchError || signal?.aborted) throw error;
       return this.#request(url, onBytes, signal, undefined, readToken);
     }
-    if (!reply.partial || reply.part?.start === 0) return reply;
-    reply.cancel(new Error(`The server answered another part of ${url} than the first`));
+    const part = reply.part;
+    if (!reply.partial || (part?.start === 0 && part.end === Math.min(pieceBytes, part.total) - 1)) return reply;
+    reply.cancel(new Error(`The server answered another part of ${url} than the first piece`));
     return this.#request(url, onBytes, signal, undefined, readToken);
   }
 

@@ -90,6 +90,7 @@ describe('a file larger than a piece', () => {
       ['bytes=0-3', null],
     ],
     ['a part other than the first', { part: () => new Response('efgh', { status: 206, headers: { 'Content-Range': 'bytes 4-7/10' } }) }, PIECE, ['bytes=0-3', null]],
+    ['a first part longer than asked', { part: () => new Response('abcdef', { status: 206, headers: { 'Content-Range': 'bytes 0-5/10' } }) }, PIECE, ['bytes=0-3', null]],
   ] as [string, ServerRules, number, (string | null)[]][])('%s is held whole in both tiers, as any file', async (_case, rules, pieceBytes, asked) => {
     const { media, ranges, held } = setUp(rules, 60_000, pieceBytes);
     await media.cacheMedia('/uploads/film.webm');
