@@ -85,6 +85,7 @@ export class MediaCache {
       store: this.#options.store,
       now: this.#now,
       pieceBytes,
+      idleLimitMs: this.#idleLimitMs,
       request: (range: ByteRange, onPieceBytes?: ReceivedBytes) => this.#request(url, onPieceBytes, signal, range, readToken),
     };
     await storeInPieces(url, { ...reply, part: reply.part }, pieces, onBytes);

@@ -7,6 +7,7 @@ import { FakeCacheStorage } from '../../../tests/unit-support/fake-response-cach
 import type { FetchFunction } from '../server/api-client';
 import { replyPart } from './byte-ranges';
 import { MEDIA_CACHE_NAME, MediaCache } from './media-cache';
+import { nextPieceBytes, PIECE_BYTES, SMALLEST_PIECE_BYTES } from './media-pieces';
 
 const O = 'https://cms.example.test';
 const URL_OF_FILE = `${O}/uploads/film.webm`;
@@ -18,7 +19,7 @@ interface ServerRules {
   part?: (start: number, end: number, call: number) => Response | Promise<Response> | undefined;
 }
 
-function fileServer(rules: ServerRules = {}) {
+function fileServer(rules: ServerRules = {}, FILE = 'abcdefghij') {
   const ranges: (string | null)[] = [];
   const fetch: FetchFunction = async (_url, init) => {
     const range = (init.headers as Record<string, string> | undefined)?.Range ?? null;
@@ -177,6 +178,62 @@ describe('a file larger than a piece', () => {
     expect((await held()).table?.body).toBe(FILE);
     // Another file's pieces are its own download's.
     expect((await store.mediaPieces.toArray()).map((piece) => piece.key)).toEqual([[`${URL_OF_FILE}2`, 0]]);
+  });
+});
+
+describe('the size of the next piece', () => {
+  // A piece is read whole under the idle limit (60 s here), so it is sized to take about a
+  // quarter of it at the rate the last one came.
+  it.each([
+    ['a fast link keeps the largest', PIECE_BYTES, 100, PIECE_BYTES],
+    ['a link of 8 KB/s gets what it brings in 15 s', PIECE_BYTES, 131_072, 120_000],
+    ['a link too slow even for that gets the smallest', SMALLEST_PIECE_BYTES, 600_000, SMALLEST_PIECE_BYTES],
+    ['a link that has sped up grows the piece back, to the largest at most', SMALLEST_PIECE_BYTES, 500, PIECE_BYTES],
+    ['a piece that took no measurable time', PIECE_BYTES, 0, PIECE_BYTES],
+  ])('%s', (_case, lastBytes, tookMs, next) => {
+    expect(nextPieceBytes(lastBytes, tookMs, 60_000, PIECE_BYTES)).toBe(next);
+  });
+
+  it('asks for smaller pieces when they come slowly, and still holds the whole file', async () => {
+    // Each body read takes 30 ms of a 40 ms idle limit: a piece should take no more than
+    // 10 ms, so the second asks for the smallest piece, and the last for what remains.
+    const file = 'x'.repeat(200_000);
+    const { store } = freshStore();
+    let clock = 0;
+    const server = fileServer(
+      {
+        part: (start, end) => {
+          const body = file.slice(start, end + 1);
+          // Nothing is read before the page asks for it.
+          const slow = new ReadableStream<Uint8Array>(
+            {
+              pull(controller) {
+                clock += 30;
+                controller.enqueue(new TextEncoder().encode(body));
+                controller.close();
+              },
+            },
+            { highWaterMark: 0 },
+          );
+          return new Response(slow, { status: 206, headers: { 'Content-Type': 'video/webm', 'Content-Range': `bytes ${start}-${start + body.length - 1}/${file.length}` } });
+        },
+      },
+      file,
+    );
+    const media = new MediaCache({
+      baseUrl: `${O}/documents/api`,
+      store,
+      caches: () => new FakeCacheStorage().asCacheStorage(),
+      readToken: async () => 'tok',
+      fetch: server.fetch,
+      now: () => clock,
+      estimateStorage: async () => undefined,
+      pieceBytes: 131_072,
+      idleLimitMs: 40,
+    });
+    await media.cacheMedia('/uploads/film.webm');
+    expect(server.ranges).toEqual(['bytes=0-131071', 'bytes=131072-196607', 'bytes=196608-199999']);
+    expect((await store.media.get(URL_OF_FILE))?.blob.size).toBe(file.length);
   });
 });
 

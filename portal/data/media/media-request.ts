@@ -36,6 +36,10 @@ export interface MediaReply {
   cancel(failure: Error): void;
   // Why the body failed, when it was this side that failed it (a stall, a cut, the limit).
   failure(): Error | null;
+  // The whole body at once, as the platform keeps it, instead of the stream: its bytes never
+  // pass through the page's memory. Arrivals cannot be seen, so the idle limit covers the
+  // whole body and progress is heard once, at its end.
+  whole(): Promise<Blob>;
 }
 
 export type ReceivedBytes = (received: number, size: number | null) => void;
@@ -110,13 +114,15 @@ function countedBody(response: Response, size: number | null, watchdog: IdleWatc
   let limit: { bytes: number; failure: () => Error } | null = null;
   let failure: Error | null = null;
   let controller!: ReadableStreamDefaultController<Uint8Array>;
-  const source = response.body?.getReader() ?? null;
+  // Taken only when the body is read as a stream, so that whole() may read it instead.
+  let reader: ReadableStreamDefaultReader<Uint8Array> | null | undefined;
+  const source = () => (reader === undefined ? (reader = response.body?.getReader() ?? null) : reader);
   const fail = (error: Error) => {
     if (failure) return;
     failure = error;
     watchdog.stop();
     controller.error(error);
-    source?.cancel(error).catch(() => undefined);
+    reader?.cancel(error).catch(() => undefined);
     watchdog.controller.abort();
   };
   watchdog.onFire(fail);
@@ -128,7 +134,8 @@ function countedBody(response: Response, size: number | null, watchdog: IdleWatc
       async pull(c) {
         let next: ReadableStreamReadResult<Uint8Array>;
         try {
-          next = source ? await source.read() : { done: true, value: undefined };
+          const from = source();
+          next = from ? await from.read() : { done: true, value: undefined };
         } catch (error) {
           watchdog.stop();
           // A cut connection: the platform's error, unless this side failed the body first.
@@ -148,7 +155,7 @@ function countedBody(response: Response, size: number | null, watchdog: IdleWatc
       cancel(reason) {
         watchdog.stop();
         watchdog.controller.abort();
-        return source?.cancel(reason);
+        return reader?.cancel(reason);
       },
     },
     // Nothing is read ahead of the caller.
@@ -161,6 +168,22 @@ function countedBody(response: Response, size: number | null, watchdog: IdleWatc
     },
     cancel: fail,
     failure: () => failure,
+    async whole() {
+      let blob: Blob;
+      try {
+        blob = await watchdog.race(response.blob());
+      } catch (error) {
+        throw failure ?? watchdog.reason ?? error;
+      } finally {
+        watchdog.stop();
+      }
+      if (limit && blob.size > limit.bytes) {
+        fail(limit.failure());
+        throw failure;
+      }
+      onBytes?.(blob.size, size);
+      return blob;
+    },
   };
 }
 
