@@ -68,13 +68,11 @@ async function main() {
   await rm(distDir, { recursive: true, force: true });
   await mkdir(path.join(distDir, 'assets'), { recursive: true });
 
-  const result = await build({
-    entryPoints: { index: path.join(portalDir, 'main.tsx') },
+  const shared = {
     outdir: path.join(distDir, 'assets'),
     entryNames: '[name]-[hash]',
     assetNames: '[name]-[hash]',
     bundle: true,
-    format: 'esm',
     target: ['es2022', 'chrome110', 'safari16'],
     minify: true,
     sourcemap: false,
@@ -87,9 +85,28 @@ async function main() {
     define: { __QUILLORN_SERVER_URL__: JSON.stringify(baseUrl) },
     metafile: true,
     logLevel: 'warning',
+  };
+  const outputsOf = (built) => Object.keys(built.metafile.outputs).map((file) => '/' + path.relative(distDir, path.resolve(file)).split(path.sep).join('/'));
+
+  // The media pieces worker first, so that the page's bundle can name its script.
+  const worker = await build({
+    ...shared,
+    entryPoints: { 'media-piece-worker': path.join(portalDir, 'media-piece-worker.ts') },
+    // A classic worker script: every engine the portal runs on can start one.
+    format: 'iife',
+  });
+  const workerOutputs = outputsOf(worker);
+  if (workerOutputs.length !== 1) throw new Error(`the worker must yield one script, got ${workerOutputs.join(', ')}`);
+  const workerScript = workerOutputs[0];
+
+  const result = await build({
+    ...shared,
+    entryPoints: { index: path.join(portalDir, 'main.tsx') },
+    format: 'esm',
+    define: { __QUILLORN_SERVER_URL__: JSON.stringify(baseUrl), __MEDIA_PIECE_WORKER_URL__: JSON.stringify(workerScript) },
   });
 
-  const outputs = Object.keys(result.metafile.outputs).map((file) => '/' + path.relative(distDir, path.resolve(file)).split(path.sep).join('/'));
+  const outputs = outputsOf(result);
   const script = outputs.find((file) => file.endsWith('.js'));
   const style = outputs.find((file) => file.endsWith('.css'));
   if (!script || !style) throw new Error(`the bundle must yield one script and one stylesheet, got ${outputs.join(', ')}`);
@@ -102,7 +119,8 @@ async function main() {
     await cp(path.join(portalDir, 'icons', `icon-${size}.png`), path.join(distDir, 'icons', `icon-${size}.png`));
   }
   const bundleBytes = (await readFile(path.join(distDir, script))).length;
-  console.log(`portal: ${script} (${bundleBytes} bytes), ${style}, server ${baseUrl}`);
+  const workerBytes = (await readFile(path.join(distDir, workerScript))).length;
+  console.log(`portal: ${script} (${bundleBytes} bytes), ${workerScript} (${workerBytes} bytes), ${style}, server ${baseUrl}`);
 }
 
 main().catch((error) => {

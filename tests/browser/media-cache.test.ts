@@ -1,4 +1,7 @@
+import { readdirSync } from 'node:fs';
 import { readFile } from 'node:fs/promises';
+import type { Page } from '@playwright/test';
+import { fileURLToPath } from 'node:url';
 import { createServer, type Server } from 'node:https';
 import type { AddressInfo } from 'node:net';
 import { mkdtemp, rm } from 'node:fs/promises';
@@ -157,34 +160,86 @@ test('getMediaSource gives the network URL for a file not held and a playable lo
   expect(sources.width).toBeGreaterThan(0);
 });
 
-test('a file larger than a piece arrives by range requests and is held whole in the database, its bytes as the server has them', async ({ page, contentServer }) => {
-  const { server, client } = contentServer;
-  const path = '/uploads/fractions/cutting-a-pizza.webm';
-  await contentServer.signInPage(page);
-  await openBlankPortalPage(page);
-  await installMediaHarness(page);
-  await client.clearRequests();
-  const outcome = await page.evaluate(
-    async ([base, file]) => {
+// The worker script the served portal was built with.
+function pieceWorkerScript(): string {
+  const assets = path.join(path.dirname(fileURLToPath(import.meta.url)), '../../build/browser-tests/dist/assets');
+  const script = readdirSync(assets).find((name) => name.startsWith('media-piece-worker-') && name.endsWith('.js'));
+  if (!script) throw new Error(`no media pieces worker in ${assets}`);
+  return `/assets/${script}`;
+}
+
+const BIG_FILE = '/uploads/fractions/cutting-a-pizza.webm';
+
+// Caches BIG_FILE in pieces of 16 KiB with the given worker script (null: in the page); the
+// optional abortAt cancels the download once that many bytes have been reported.
+async function cacheBigFile(page: Page, baseUrl: string, workerUrl: string | null, abortAt?: number) {
+  return page.evaluate(
+    async ([base, file, pieceWorkerUrl, abortAfter]) => {
       const { MediaCache, LocalStore } = (window as unknown as import('./support/media-harness').MediaHarnessWindow).mediaHarness;
       const store = new LocalStore();
-      // Pieces of 16 KiB make several of a demo clip.
-      const media = new MediaCache({ baseUrl: base, store, pieceBytes: 16_384 });
-      await media.cacheMedia(file);
+      const media = new MediaCache({ baseUrl: base, store, pieceBytes: 16_384, pieceWorkerUrl });
+      const cancel = new AbortController();
+      const onBytes = (received: number) => {
+        if (abortAfter !== null && received >= abortAfter) cancel.abort(new Error('The download was cancelled'));
+      };
+      const failure = await media.cacheMedia(file, onBytes, cancel.signal).then(
+        () => null,
+        (error: Error) => error.message,
+      );
       const entry = await store.media.get(`${new URL(base).origin}${file}`);
       return {
-        bytes: [...new Uint8Array(await entry!.blob.arrayBuffer())],
-        size: entry!.blob.size,
+        failure,
+        bytes: entry ? [...new Uint8Array(await entry.blob.arrayBuffer())] : null,
+        size: entry?.blob.size ?? null,
         piecesLeft: (await store.mediaPieces.toArray()).length,
         inResponseCache: (await (await caches.open('learning-media-v1')).match(`${new URL(base).origin}${file}`)) !== undefined,
       };
     },
-    [server.baseUrl, path] as const,
+    [baseUrl, BIG_FILE, workerUrl, abortAt ?? null] as const,
   );
-  const original = (await client.request('GET', path)).bytes;
-  expect(original.length).toBeGreaterThan(3 * 16_384);
-  expect({ ...outcome, bytes: Buffer.from(outcome.bytes).equals(original) }).toEqual({ bytes: true, size: original.length, piecesLeft: 0, inResponseCache: false });
-  // One request per piece of 16 KiB, the first piece's included, then the test's own.
-  expect((await client.requests()).mediaCounts[path]).toBe(Math.ceil(original.length / 16_384) + 1);
-  expect((await tiersOf(page, `${server.origin}${path}`)).entry).toEqual({ mimeType: 'video/webm', size: outcome.size, cachedAt: expect.any(Number) });
+}
+
+test.describe('a file larger than a piece', () => {
+  for (const [where, workerUrl, workers] of [
+    ['in a worker', pieceWorkerScript(), 1],
+    ['in the page', null, 0],
+    ['in the page, when the worker cannot be loaded', '/assets/no-such-worker.js', 1],
+  ] as const) {
+    test(`arrives by range requests ${where} and is held whole in the database, its bytes as the server has them`, async ({ page, contentServer }) => {
+      const { server, client } = contentServer;
+      await contentServer.signInPage(page);
+      await openBlankPortalPage(page);
+      await installMediaHarness(page);
+      await client.clearRequests();
+      let started = 0;
+      page.on('worker', () => started++);
+      const outcome = await cacheBigFile(page, server.baseUrl, workerUrl);
+      const original = (await client.request('GET', BIG_FILE)).bytes;
+      expect(original.length).toBeGreaterThan(3 * 16_384);
+      expect({ ...outcome, bytes: Buffer.from(outcome.bytes!).equals(original) }).toEqual({ failure: null, bytes: true, size: original.length, piecesLeft: 0, inResponseCache: false });
+      // One request per piece of 16 KiB, the first piece's included, then the test's own.
+      const log = await client.requests();
+      expect(log.mediaCounts[BIG_FILE]).toBe(Math.ceil(original.length / 16_384) + 1);
+      // Every piece, wherever it was fetched, carried the session token to the content server.
+      const pieces = log.requests.filter((request) => !request.preflight && request.url === BIG_FILE && request.origin !== null);
+      expect(pieces).toHaveLength(Math.ceil(original.length / 16_384));
+      expect(new Set(pieces.map((request) => request.authorization))).toEqual(new Set([expect.stringMatching(/^Bearer \S+$/)]));
+      expect((await tiersOf(page, `${server.origin}${BIG_FILE}`)).entry).toEqual({ mimeType: 'video/webm', size: outcome.size, cachedAt: expect.any(Number) });
+      expect(started).toBe(workers);
+    });
+  }
+
+  test('cancelled while a worker fetches its pieces, it stops at once and leaves nothing held and no piece behind', async ({ page, contentServer }) => {
+    const { server, client } = contentServer;
+    await contentServer.signInPage(page);
+    await openBlankPortalPage(page);
+    await installMediaHarness(page);
+    await client.clearRequests();
+    const outcome = await cacheBigFile(page, server.baseUrl, pieceWorkerScript(), 3 * 16_384);
+    expect(outcome).toEqual({ failure: 'The download was cancelled', bytes: null, size: null, piecesLeft: 0, inResponseCache: false });
+    // The pieces after the cancel were never asked for.
+    const original = (await client.request('GET', BIG_FILE)).bytes;
+    expect((await client.requests()).mediaCounts[BIG_FILE]).toBeLessThan(Math.ceil(original.length / 16_384));
+    await expect.poll(() => page.workers().length).toBe(0);
+  });
 });

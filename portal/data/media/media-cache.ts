@@ -10,6 +10,8 @@ import { freeSpace, MediaFetchError, noRoomFailure, roomNeeded } from './media-r
 import { requestMediaFile, type MediaReply, type ReceivedBytes } from './media-request';
 import { originOf, resolveMediaUrlAgainst } from './media-url';
 import { isFirstOfPieces, PIECE_BYTES, storeInPieces } from './media-pieces';
+import { PIECE_WORKER_URL } from './piece-worker-url';
+import { pieceWorkerRunner } from './piece-worker-runner';
 import { pageStorageEstimate } from './storage-estimate';
 import type { ByteRange } from './byte-ranges';
 import type { FetchFunction } from '../server/api-client';
@@ -31,6 +33,8 @@ export interface MediaCacheOptions {
   estimateStorage?: () => Promise<StorageEstimate | undefined>;
   // A file larger than this is fetched and stored in pieces of this size.
   pieceBytes?: number;
+  // The script of the worker that runs a big file's pieces; null to run them in the page.
+  pieceWorkerUrl?: string | null;
 }
 
 export class MediaCache {
@@ -81,12 +85,24 @@ export class MediaCache {
       reply.cancel(error instanceof Error ? error : new Error(String(error)));
       throw error;
     }
+    const workerUrl = this.#options.pieceWorkerUrl === undefined ? PIECE_WORKER_URL : this.#options.pieceWorkerUrl;
     const pieces = {
       store: this.#options.store,
       now: this.#now,
       pieceBytes,
       idleLimitMs: this.#idleLimitMs,
-      request: (range: ByteRange, onPieceBytes?: ReceivedBytes) => this.#request(url, onPieceBytes, signal, range, readToken),
+      request: (range: ByteRange) => this.#request(url, undefined, signal, range, readToken),
+      ...(workerUrl !== null && typeof Worker === 'function'
+        ? {
+            runElsewhere: pieceWorkerRunner({
+              scriptUrl: workerUrl,
+              serverOrigin: this.#serverOrigin ?? '',
+              readToken,
+              databaseName: this.#options.store.databaseName,
+              ...(signal ? { signal } : {}),
+            }),
+          }
+        : {}),
     };
     await storeInPieces(url, { ...reply, part: reply.part }, pieces, onBytes);
   }

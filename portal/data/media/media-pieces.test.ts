@@ -7,7 +7,8 @@ import { FakeCacheStorage } from '../../../tests/unit-support/fake-response-cach
 import type { FetchFunction } from '../server/api-client';
 import { replyPart } from './byte-ranges';
 import { MEDIA_CACHE_NAME, MediaCache } from './media-cache';
-import { nextPieceBytes, PIECE_BYTES, SMALLEST_PIECE_BYTES } from './media-pieces';
+import { PIECE_BYTES } from './media-pieces';
+import { nextPieceBytes, SMALLEST_PIECE_BYTES } from './piece-run';
 
 const O = 'https://cms.example.test';
 const URL_OF_FILE = `${O}/uploads/film.webm`;

@@ -10,29 +10,26 @@
 import type { LocalStore } from '../store/local-store';
 import type { ByteRange, FilePart } from './byte-ranges';
 import type { MediaReply, ReceivedBytes } from './media-request';
+import { pieceAfter, runPieces, type PieceRunner } from './piece-run';
+import { RunnerUnavailable } from './runner-unavailable';
 
 export const PIECE_BYTES = 1_048_576;
-// A piece is read whole, so the idle limit covers the whole of it: on a slow link pieces
-// shrink to as little as this, so that each still arrives well within the limit.
-export const SMALLEST_PIECE_BYTES = 65_536;
+// What one run of pieces takes before it ends and the next begins: a run in a worker frees
+// everything its pieces left behind when it ends.
+export const RUN_SHARE_BYTES = 8 * 1_048_576;
 
 export interface PiecesDependencies {
   store: LocalStore;
   // The media request for these bytes of the file.
-  request(range: ByteRange, onBytes?: ReceivedBytes): Promise<MediaReply>;
+  request(range: ByteRange): Promise<MediaReply>;
   now(): number;
   // The largest piece asked for, and the size of the first.
   pieceBytes: number;
   // How long a request may go without receiving anything: a piece must arrive within it.
   idleLimitMs: number;
-}
-
-// The size of the next piece: as much as the link brought in a quarter of the idle limit
-// while the last piece arrived, within SMALLEST_PIECE_BYTES (or the largest, if smaller) and
-// the largest.
-export function nextPieceBytes(lastBytes: number, tookMs: number, idleLimitMs: number, largest: number): number {
-  const fitting = Math.floor((lastBytes / Math.max(tookMs, 1)) * (idleLimitMs / 4));
-  return Math.min(largest, Math.max(Math.min(SMALLEST_PIECE_BYTES, largest), fitting));
+  // Runs the pieces after the first elsewhere (a worker). Without it, or once a run there
+  // fails with RunnerUnavailable, the page runs them itself.
+  runElsewhere?: PieceRunner;
 }
 
 // The keys around every piece of the file; the table's key order is the pieces' order.
@@ -64,30 +61,29 @@ export async function storeInPieces(url: string, first: MediaReply & { part: Fil
   const size = first.part.total;
   await dropPieces(deps.store, url);
   try {
-    let reply: MediaReply = first;
-    let start = 0;
-    let end = Math.min(deps.pieceBytes, size) - 1;
+    const firstPart = { start: 0, end: first.part.end };
     // The first piece's body is read from here on; its headers have arrived.
-    let askedAt = deps.now();
-    for (;;) {
-      const part = reply.part;
-      if (part?.start !== start || part.end !== end || part.total !== size) {
-        reply.cancel(new Error(`The server answered another part of ${url} than the one asked for`));
-        throw reply.failure();
+    const askedAt = deps.now();
+    // Read as it arrives, under the idle limit as any small file; its time sizes the next.
+    const blob = await streamedPiece(first);
+    if (blob.size !== firstPart.end + 1) throw new Error(`A part of ${url} arrived cut short: ${blob.size} of ${firstPart.end + 1} bytes`);
+    await deps.store.mediaPieces.put({ key: [url, 0], url, blob });
+    const runShape = { url, size, shareBytes: RUN_SHARE_BYTES, largestPieceBytes: deps.pieceBytes, idleLimitMs: deps.idleLimitMs };
+    let next = pieceAfter(firstPart, deps.now() - askedAt, runShape);
+    const onStored = onBytes && ((end: number) => onBytes(end + 1, size));
+    const inPage: PieceRunner = (run, heard) =>
+      runPieces(run, { request: deps.request, putPiece: async (piece) => {
+          await deps.store.mediaPieces.put(piece);
+        }, now: deps.now }, heard);
+    let runner = deps.runElsewhere ?? inPage;
+    while (next) {
+      try {
+        next = await runner({ ...runShape, next }, onStored);
+      } catch (error) {
+        // A worker that could not run: the page goes on from the same piece itself.
+        if (!(error instanceof RunnerUnavailable)) throw error;
+        runner = inPage;
       }
-      // Later pieces are read whole, as the platform keeps them: a streamed read took every
-      // piece through the page's memory, which this engine freed late. The first is read as it
-      // arrives, under the idle limit as any small file, and its time sizes the next.
-      const blob = start === 0 ? await streamedPiece(reply) : await reply.whole();
-      if (blob.size !== end - start + 1) throw new Error(`A part of ${url} arrived cut short: ${blob.size} of ${end - start + 1} bytes`);
-      await deps.store.mediaPieces.put({ key: [url, start], url, blob });
-      const pieceBytes = nextPieceBytes(blob.size, deps.now() - askedAt, deps.idleLimitMs, deps.pieceBytes);
-      start = end + 1;
-      if (start === size) break;
-      end = Math.min(start + pieceBytes, size) - 1;
-      const from = start;
-      askedAt = deps.now();
-      reply = await deps.request({ start, end }, onBytes && ((received) => onBytes(from + received, size)));
     }
     await deps.store.transaction(['mediaPieces', 'media'], async (tables) => {
       const pieces = await tables.mediaPieces.recordsBetween('key', firstKey(url), pastLastKey(url));
