@@ -88,7 +88,7 @@ describe('the download figures of the progress model', () => {
 
 describe('the records of the progress model', () => {
   it('say which file of how many and its bytes, passing on byte updates that leave the figure still once per step', () => {
-    const { records } = run([{ total: null, chunks: Array.from({ length: 12 }, () => MiB / 4) }, { total: 10, chunks: [10] }]);
+    const { records } = run([{ total: null, chunks: Array.from({ length: 12 }, () => BYTES_STEP / 4) }, { total: 10, chunks: [10] }]);
     const files = records.filter((record) => record.file).map((record) => [record.file!.n, record.file!.m, record.file!.receivedBytes, record.file!.totalBytes, record.figure]);
     expect(files).toEqual([
       [1, 2, 0, null, 60],

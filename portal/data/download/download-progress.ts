@@ -29,8 +29,10 @@ export interface DownloadProgressRecord {
 export const STARTING_RECORD: DownloadProgressRecord = Object.freeze({ figure: 0, state: 'running', file: null });
 
 // Byte updates that leave the figure where it is are passed on at most once per this many
-// bytes, so that a view showing them is not redrawn for every arriving chunk.
-export const BYTES_STEP = 1_048_576;
+// bytes, so that a view showing them is not redrawn for every arriving chunk or piece: each
+// redraw of the course page leaves garbage that WebKitGTK collects late, and a megabyte step
+// redrew it some fifteen times a second during a fast download, for 18 MB more memory.
+export const BYTES_STEP = 8 * 1_048_576;
 
 // The figure while the file at index (from 0) of count files has received the given part of
 // its length: the share of the files before it plus its own part of one share. The division
