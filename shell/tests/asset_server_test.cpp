@@ -39,9 +39,14 @@ protected:
 
 TEST_F(EmbeddedCatalogue, EveryPortalPathGetsTheHostDocumentWithThePolicy)
 {
-    ASSERT_EQ(embedded_asset_catalogue().global_hashes.size(), 1u);
-    auto bundle_hash = std::string(embedded_asset_catalogue().global_hashes[0].value);
-    ASSERT_TRUE(std::regex_match(bundle_hash, std::regex("'sha256-[A-Za-z0-9+/]{43}='")));
+    // The page's bundle and the media pieces worker: every script of the catalogue is named.
+    auto hashes = embedded_asset_catalogue().global_hashes;
+    ASSERT_EQ(hashes.size(), 2u);
+    std::string named_scripts;
+    for (const auto& hash : hashes) {
+        ASSERT_TRUE(std::regex_match(std::string(hash.value), std::regex("'sha256-[A-Za-z0-9+/]{43}='")));
+        named_scripts += " " + std::string(hash.value);
+    }
 
     for (auto path : { "", "/", "/login", "/courses/abc", "/courses/abc/", "/courses/abc/lessons/xyz", "/progress/", "/index", "/manifest" }) {
         auto response = server.respond(app + path);
@@ -49,7 +54,7 @@ TEST_F(EmbeddedCatalogue, EveryPortalPathGetsTheHostDocumentWithThePolicy)
         EXPECT_EQ(header_names(response), (std::vector<std::string> { "Access-Control-Allow-Origin", "Content-Type", "Content-Security-Policy" }));
         EXPECT_EQ(response.header("Access-Control-Allow-Origin"), app);
         EXPECT_EQ(response.header("Content-Type"), "text/html") << path;
-        EXPECT_NE(response.header("Content-Security-Policy").find("script-src 'self' " + bundle_hash), std::string_view::npos);
+        EXPECT_NE(response.header("Content-Security-Policy").find("script-src 'self'" + named_scripts), std::string_view::npos);
         EXPECT_TRUE(response.body.starts_with("<!doctype html>")) << path;
         EXPECT_NE(response.body.find("<div id=\"root\"></div>"), std::string::npos);
     }
