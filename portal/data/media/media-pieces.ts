@@ -8,9 +8,10 @@
 // until the last piece is in and the entry is written, in one transaction with the pieces'
 // removal.
 import type { LocalStore } from '../store/local-store';
+import type { MediaPiece } from '../store/schema';
 import type { ByteRange, FilePart } from './byte-ranges';
 import type { MediaReply, ReceivedBytes } from './media-request';
-import { pieceAfter, runPieces, type PieceRunner } from './piece-run';
+import { pieceAfter, runPieces, wholePiece, type PieceRunner } from './piece-run';
 import { RunnerUnavailable } from './runner-unavailable';
 
 export const PIECE_BYTES = 1_048_576;
@@ -61,20 +62,18 @@ export async function storeInPieces(url: string, first: MediaReply & { part: Fil
   const size = first.part.total;
   await dropPieces(deps.store, url);
   try {
-    const firstPart = { start: 0, end: first.part.end };
     // The first piece's body is read from here on; its headers have arrived.
     const askedAt = deps.now();
     // Read as it arrives, under the idle limit as any small file; its time sizes the next.
-    const blob = await streamedPiece(first);
-    if (blob.size !== firstPart.end + 1) throw new Error(`A part of ${url} arrived cut short: ${blob.size} of ${firstPart.end + 1} bytes`);
+    const blob = wholePiece(url, first.part, await streamedPiece(first));
     await deps.store.mediaPieces.put({ key: [url, 0], url, blob });
     const runShape = { url, size, shareBytes: RUN_SHARE_BYTES, largestPieceBytes: deps.pieceBytes, idleLimitMs: deps.idleLimitMs };
-    let next = pieceAfter(firstPart, deps.now() - askedAt, runShape);
+    let next = pieceAfter(first.part, deps.now() - askedAt, runShape);
     const onStored = onBytes && ((end: number) => onBytes(end + 1, size));
-    const inPage: PieceRunner = (run, heard) =>
-      runPieces(run, { request: deps.request, putPiece: async (piece) => {
-          await deps.store.mediaPieces.put(piece);
-        }, now: deps.now }, heard);
+    const putPiece = async (piece: MediaPiece) => {
+      await deps.store.mediaPieces.put(piece);
+    };
+    const inPage: PieceRunner = (run, heard) => runPieces(run, { request: deps.request, putPiece, now: deps.now }, heard);
     let runner = deps.runElsewhere ?? inPage;
     while (next) {
       try {

@@ -52,6 +52,13 @@ export function pieceAfter(stored: ByteRange, tookMs: number, run: Pick<PieceRun
   return { start, end: Math.min(start + bytes, run.size) - 1 };
 }
 
+// The piece's bytes, once they are all the range asked for.
+export function wholePiece(url: string, range: ByteRange, blob: Blob): Blob {
+  const wanted = range.end - range.start + 1;
+  if (blob.size !== wanted) throw new Error(`A part of ${url} arrived cut short: ${blob.size} of ${wanted} bytes`);
+  return blob;
+}
+
 export async function runPieces(run: PieceRun, deps: PieceRunDependencies, onStored?: PieceStored): Promise<ByteRange | null> {
   let next: ByteRange | null = run.next;
   for (let taken = 0; next && taken < run.shareBytes; ) {
@@ -65,12 +72,10 @@ export async function runPieces(run: PieceRun, deps: PieceRunDependencies, onSto
     }
     // Read whole, as the platform keeps it: a streamed read took every piece through the
     // page's memory, which this engine freed late.
-    const blob = await reply.whole();
-    const wanted = range.end - range.start + 1;
-    if (blob.size !== wanted) throw new Error(`A part of ${run.url} arrived cut short: ${blob.size} of ${wanted} bytes`);
+    const blob = wholePiece(run.url, range, await reply.whole());
     await deps.putPiece({ key: [run.url, range.start], url: run.url, blob });
     onStored?.(range.end);
-    taken += wanted;
+    taken += blob.size;
     next = pieceAfter(range, deps.now() - askedAt, run);
   }
   return next;
